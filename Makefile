@@ -1,0 +1,47 @@
+# A thin layer over CMake. `make` builds into build/, `make test` runs everything CI checks.
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build unit test asan fuzz bench demo clean
+
+all: build
+
+deps:
+	@scripts/deps
+
+build: deps
+	cmake -S . -B build -DQX_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j$(JOBS)
+
+# Unit and program tests only (no tmux, no sanitizers): the quick loop.
+unit: build
+	ctest --test-dir build --output-on-failure -j$(JOBS) -LE e2e
+
+# Everything CI checks: all tests, the sanitizer build's tests, the fuzz smoke run.
+test: build
+	ctest --test-dir build --output-on-failure -j$(JOBS)
+	$(MAKE) asan
+	$(MAKE) fuzz
+
+asan: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON >/dev/null
+	cmake --build build-asan -j$(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir build-asan --output-on-failure -j$(JOBS) -LE e2e
+
+fuzz: deps
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake --build build-fuzz -j$(JOBS)
+	scripts/fuzz-smoke build-fuzz/fuzz
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQX_BENCH=ON >/dev/null
+	cmake --build build-bench -j$(JOBS)
+	scripts/run-bench build-bench
+
+demo: build
+	scripts/demo
+
+clean:
+	rm -rf build build-asan build-fuzz build-bench

@@ -1,0 +1,66 @@
+// The seven host commands. Encoders take values already narrowed to their wire widths and build
+// the whole frame with a zero checksum; send_command stores the checksum and writes the frame.
+// The value rules of the two programs (cdu rounds, datadisp truncates) are separate helpers so
+// that each dialog chooses its own; every conversion from double saturates at the target range.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "serial_port.h"
+
+namespace qx {
+
+struct CommandFrame {
+  std::array<std::uint8_t, 24> bytes{};  // the longest command is 24 bytes
+  std::size_t size = 0;
+  std::span<std::uint8_t> span() { return {bytes.data(), size}; }
+  std::span<const std::uint8_t> span() const { return {bytes.data(), size}; }
+};
+
+// Bytes 5..21 of SetupCommand, in wire form.
+struct SetupCommandFields {
+  std::uint8_t setup_store = 0;  // 0 = NVRAM as well, 1 = RAM only
+  std::uint8_t rate_81 = 0, rate_82 = 0, rate_83 = 0, rate_84 = 0;
+  std::uint16_t pdop_cutoff = 0;  // PDOP x 100
+  std::uint8_t mask_angle = 0, min_signal = 0, velocity_averaging = 0;
+  std::int8_t local_offset = 0;  // quarter hours
+  std::uint8_t position_format = 0, map_datum = 0, velocity_format = 0, velocity_units = 0;
+  std::uint8_t nav_mode = 0;
+  std::uint8_t flags = 0;  // bit 0 magnetic, 1 local time, 2 dead reckoning, 3 force alt, 4 filter
+};
+
+CommandFrame setup_command(const SetupCommandFields& fields);
+CommandFrame message_request(std::uint8_t requested_type, std::uint8_t sub_type);
+// Formats 0 and 1: latitude and longitude in 1e-7 degree, altitude in metres or feet.
+CommandFrame position_init_geodetic(std::uint8_t format, std::int32_t latitude,
+                                    std::int32_t longitude, std::int32_t altitude);
+CommandFrame position_init_ecef(std::int32_t x, std::int32_t y, std::int32_t z);
+// hemisphere_byte: 0x00 north, 0xFF south.
+CommandFrame position_init_utm(std::uint32_t northing, std::uint32_t easting,
+                               std::int16_t altitude, std::uint8_t zone,
+                               std::uint8_t hemisphere_byte);
+CommandFrame time_init(std::uint16_t year, std::uint8_t month, std::uint8_t day,
+                       std::uint8_t hour, std::uint8_t minute, std::uint8_t second);
+CommandFrame altitude_command(std::uint8_t unit, std::int16_t altitude);
+CommandFrame restart_command(std::uint8_t memory);
+CommandFrame port2_baud_command(std::uint8_t baud_code);
+
+// Stores the checksum (append_checksum with N = total - 2) and writes the frame.
+// Returns the count the port accepted.
+std::size_t send_command(SerialPort& port, CommandFrame& frame);
+
+// cdu's rules: half away from zero (latitude/longitude x 1e7, altitudes, ECEF), saturating.
+std::int32_t round_half_away_s32(double value);
+// Truncation toward zero, saturating at the target range (NaN gives 0).
+std::int32_t truncate_s32(double value);
+std::uint32_t truncate_u32(double value);
+std::int16_t truncate_s16(double value);
+// datadisp's rule for latitude/longitude: degrees / 0.0000001, truncated toward zero, saturating.
+std::int32_t degrees_to_wire_truncated(double degrees);
+// cdu's rule: degrees x 10 000 000, rounded half away from zero, saturating.
+std::int32_t degrees_to_wire_rounded(double degrees);
+
+}  // namespace qx
