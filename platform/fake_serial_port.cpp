@@ -36,11 +36,13 @@ void FakeSerialPort::open(const SerialSettings& settings) {
   ++open_count_;
   if (open_error_ != 0) {
     last_error_ = open_error_;
+    line_error_ = open_error_;
     open_error_ = 0;
     open_ = false;
     return;
   }
   last_error_ = 0;
+  line_error_ = 0;
   open_ = true;
 }
 
@@ -49,7 +51,9 @@ void FakeSerialPort::close() {
   open_ = false;
 }
 
-bool FakeSerialPort::rx_empty() { return incoming_.empty() && read_error_ == 0; }
+bool FakeSerialPort::rx_empty() {
+  return incoming_.empty() && read_error_ == 0 && line_error_ == 0;
+}
 
 int FakeSerialPort::read_byte() {
   if (read_error_ != 0) {
@@ -57,7 +61,7 @@ int FakeSerialPort::read_byte() {
     read_error_ = 0;
     return kNoByte;
   }
-  last_error_ = 0;
+  last_error_ = incoming_.empty() ? line_error_ : 0;
   if (incoming_.empty()) return kNoByte;
   const std::uint8_t byte = incoming_.front();
   incoming_.pop_front();
@@ -66,6 +70,10 @@ int FakeSerialPort::read_byte() {
 }
 
 std::size_t FakeSerialPort::write_block(std::span<const std::uint8_t> bytes) {
+  if (line_error_ != 0) {
+    last_error_ = line_error_;
+    return 0;
+  }
   std::size_t count = bytes.size();
   last_error_ = 0;
   if (write_limited_) {
@@ -80,7 +88,7 @@ std::size_t FakeSerialPort::write_block(std::span<const std::uint8_t> bytes) {
 void FakeSerialPort::flush_rx() {
   incoming_.clear();
   update_event();
-  last_error_ = 0;
+  last_error_ = line_error_;
 }
 
 }  // namespace qx

@@ -25,7 +25,12 @@ class FakeSerialPort final : public SerialPort {
   const std::vector<std::uint8_t>& sent() const { return sent_; }
   void clear_sent() { sent_.clear(); }
   void fail_next_read(int error) { read_error_ = error; }
+  // The next open() fails with `error`; the line then stays down as after lose_line(error).
   void fail_next_open(int error) { open_error_ = error; }
+  // The line is lost (the peer hung up) until the next successful open(): rx_empty() reports
+  // "not empty", waiting bytes are still read, then reads, writes and flush_rx() fail with
+  // `error`, and poll_fd() is -1, as on the real port. A port never opened stays usable.
+  void lose_line(int error) { line_error_ = error; }
   // The next write accepts at most `count` bytes and sets `error` (0 = a short write only).
   void limit_next_write(std::size_t count, int error) {
     write_limit_ = count;
@@ -46,7 +51,7 @@ class FakeSerialPort final : public SerialPort {
   std::size_t write_block(std::span<const std::uint8_t> bytes) override;
   void flush_rx() override;
   int last_error() const override { return last_error_; }
-  int poll_fd() const override { return event_fd_; }
+  int poll_fd() const override { return line_error_ != 0 ? -1 : event_fd_; }
   const SerialSettings& settings() const override { return settings_; }
 
  private:
@@ -58,6 +63,7 @@ class FakeSerialPort final : public SerialPort {
   int last_error_ = 0;
   int read_error_ = 0;
   int open_error_ = 0;
+  int line_error_ = 0;
   std::size_t write_limit_ = 0;
   int write_error_ = 0;
   bool write_limited_ = false;

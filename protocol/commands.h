@@ -48,19 +48,39 @@ CommandFrame altitude_command(std::uint8_t unit, std::int16_t altitude);
 CommandFrame restart_command(std::uint8_t memory);
 CommandFrame port2_baud_command(std::uint8_t baud_code);
 
+// Stores the checksum (append_checksum with N = total - 2) without sending.
+void store_checksum(CommandFrame& frame);
+
 // Stores the checksum (append_checksum with N = total - 2) and writes the frame.
 // Returns the count the port accepted.
 std::size_t send_command(SerialPort& port, CommandFrame& frame);
 
-// cdu's rules: half away from zero (latitude/longitude x 1e7, altitudes, ECEF), saturating.
+// cdu's rules: half away from zero (latitude/longitude x 1e7, altitudes, ECEF), saturating:
+// v >= 0 gives trunc(v + 0.5), v < 0 trunc(v - 0.5) (100.5 -> 101, -0.5 -> -1, 0.49 -> 0).
 std::int32_t round_half_away_s32(double value);
+std::int16_t round_half_away_s16(double value);
 // Truncation toward zero, saturating at the target range (NaN gives 0).
 std::int32_t truncate_s32(double value);
 std::uint32_t truncate_u32(double value);
 std::int16_t truncate_s16(double value);
+std::uint16_t truncate_u16(double value);
+std::int8_t truncate_s8(double value);
+std::uint8_t truncate_u8(double value);
 // datadisp's rule for latitude/longitude: degrees / 0.0000001, truncated toward zero, saturating.
 std::int32_t degrees_to_wire_truncated(double degrees);
 // cdu's rule: degrees x 10 000 000, rounded half away from zero, saturating.
 std::int32_t degrees_to_wire_rounded(double degrees);
+
+// cdu's PDOP cutoff: the whole number typed (truncated) x 100, saturating at 16 bits.
+std::uint16_t pdop_cutoff_wire(double pdop);
+// The flags byte of SetupCommand: magnetic_heading | local_time << 1 | dead_reckoning << 2 |
+// force_altitude << 3 | heading_filter << 4, low byte. datadisp never sets the heading filter.
+std::uint8_t setup_flags_byte(std::uint16_t magnetic_heading, std::uint16_t local_time,
+                              std::uint16_t dead_reckoning, std::uint16_t force_altitude,
+                              std::uint16_t heading_filter = 0);
+// datadisp's hemisphere byte of the UTM PositionInit: 0xFF for 'S', 0x00 for 'N' and anything else.
+std::uint8_t hemisphere_byte(char hemisphere);
+// datadisp's AltitudeCommand unit: 1 for 'F' or 'f', 0 (metres) for 'M', 'm' and anything else.
+std::uint8_t altitude_unit_from_letter(char letter);
 
 }  // namespace qx

@@ -24,6 +24,11 @@ class ConsoleFrameReader {
   static constexpr std::size_t kBufferSize = 1024;
 
   explicit ConsoleFrameReader(ConsoleFrameSink& sink) : sink_(sink) {}
+
+  // One byte from the line. Bytes outside frames are counted (8 bits, wrapping) and reported
+  // when the next '$' arrives; '$' followed by another byte counts 2. A frame with L = 0, or
+  // with an L above what the buffer holds (L + 4 > 1024), is dropped at its length field and
+  // the bytes after it are hunted over like any others.
   void feed(std::uint8_t byte);
 
  private:

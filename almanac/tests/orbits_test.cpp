@@ -1,0 +1,119 @@
+#include "orbits.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "almanac_fixture.h"
+#include "frame.h"
+#include "kepler_reference.h"
+
+namespace qx {
+namespace {
+
+using test::almanac_frame;
+using test::no_valid_pages;
+using test::plausible_page;
+
+TEST(LoadOrbits, DecodesTheScheduleFields) {
+  auto raw = no_valid_pages();
+  raw[9] = plausible_page();
+  raw[9].week = 0xFFFF;               // unsigned here: week 65535
+  raw[9].inclination = 0x80000000u;   // unsigned here: +1 rad
+  const OrbitTable orbits = load_orbits(almanac_frame(raw));
+  const OrbitRecord& o = orbits[9];
+  ASSERT_TRUE(o.valid);
+  EXPECT_EQ(o.toa_abs, 614400.0 + 65535.0 * 604800.0);
+  EXPECT_EQ(o.e, 0.00390625);
+  EXPECT_EQ(o.one_minus_e2, 1.0 - 0.00390625 * 0.00390625);
+  EXPECT_EQ(o.sqrt_one_minus_e2, std::sqrt(o.one_minus_e2));
+  EXPECT_EQ(o.a, 26560000.0);
+  EXPECT_EQ(o.n, std::sqrt(398600800000000.0 / (26560000.0 * 26560000.0 * 26560000.0)));
+  EXPECT_EQ(o.m0, 0.5);
+  EXPECT_EQ(o.incl, 1.0);
+  EXPECT_EQ(o.node0, -0.5);
+  EXPECT_EQ(o.node_rate, -512.0 / 68719476736.0 - 7.2921151467e-05);
+  EXPECT_EQ(o.sin_w, std::sin(0.25));
+  EXPECT_EQ(o.cos_w, std::cos(0.25));
+  for (std::size_t k = 0; k < orbits.size(); ++k) EXPECT_EQ(orbits[k].valid, k == 9) << k;
+}
+
+TEST(LoadOrbits, FindsTheFrameByItsHeader) {
+  auto raw = no_valid_pages();
+  raw[0] = plausible_page();
+  raw[31] = plausible_page();
+  const auto frame = almanac_frame(raw);
+  auto with_prefix = [&](std::vector<std::uint8_t> prefix) {
+    prefix.insert(prefix.end(), frame.begin(), frame.end());
+    return prefix;
+  };
+  struct Case {
+    const char* legend;
+    std::vector<std::uint8_t> bytes;
+    bool first, last;
+  };
+  const std::vector<std::uint8_t> wrong_sub{0x24, 0x24, 0x04, 0x04, 0x86, 0x01};
+  const Case cases[] = {
+      {"frame alone", frame, true, true},
+      {"garbage before", with_prefix({0x00, 0x24, 0x24, 0x24, 0x11}), true, true},
+      {"a header with byte 5 not 0 is passed over", with_prefix(wrong_sub), true, true},
+      {"cut inside the last page", {frame.begin(), frame.end() - 3}, true, false},
+      {"no header", {frame.begin() + 1, frame.end()}, false, false},
+      {"only a partial header", {frame.begin(), frame.begin() + 5}, false, false},
+      {"empty", {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    const OrbitTable orbits = load_orbits(c.bytes);
+    EXPECT_EQ(orbits[0].valid, c.first);
+    EXPECT_EQ(orbits[31].valid, c.last);
+  }
+}
+
+TEST(LoadOrbits, MissingFileGivesNoSatellite) {
+  test::ScratchDir dir;
+  const OrbitTable orbits = load_orbits_file(dir.path() / "1032.alm");
+  for (const OrbitRecord& o : orbits) EXPECT_FALSE(o.valid);
+  const OrbitTable sample = load_orbits_file(test::sample_almanac());
+  int valid = 0;
+  for (const OrbitRecord& o : sample) valid += o.valid ? 1 : 0;
+  EXPECT_EQ(valid, 31);
+}
+
+TEST(SatellitePosition, SeriesAgreesWithKeplerIteration) {
+  // The series is good to 1e-10 in the true anomaly's sine and cosine for e <= 0.02: at GPS
+  // radius a few millimetres, for every phase of the orbit.
+  for (const std::uint16_t ecc : {std::uint16_t{0}, std::uint16_t{0x2000}, std::uint16_t{41943}}) {
+    auto raw = no_valid_pages();
+    raw[0] = plausible_page();
+    raw[0].eccentricity = ecc;  // 0, 0.0039, 0.02
+    const auto frame = almanac_frame(raw);
+    const OrbitRecord orbit = load_orbits(frame)[0];
+    AlmanacPageTable pages{};
+    decode_almanac_pages(frame, pages);
+    for (double dt = -86400.0; dt <= 86400.0; dt += 1800.0) {
+      SCOPED_TRACE(::testing::Message() << "e " << orbit.e << " dt " << dt);
+      const double t = orbit.toa_abs + dt;
+      const EcefPoint p = satellite_position(t, orbit);
+      const test::Vec3 q = test::kepler_position(pages[0], t);
+      const double tolerance = 0.05;
+      EXPECT_NEAR(p.x, q.x, tolerance);
+      EXPECT_NEAR(p.y, q.y, tolerance);
+      EXPECT_NEAR(p.z, q.z, tolerance);
+    }
+  }
+}
+
+TEST(SatellitePosition, CircularOrbitKeepsItsRadius) {
+  auto raw = no_valid_pages();
+  raw[0] = plausible_page();
+  raw[0].eccentricity = 0;
+  const OrbitRecord orbit = load_orbits(almanac_frame(raw))[0];
+  for (double dt = 0.0; dt < 43200.0; dt += 3600.0) {
+    const EcefPoint p = satellite_position(orbit.toa_abs + dt, orbit);
+    EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 26560000.0, 1e-6) << dt;
+  }
+}
+
+}  // namespace
+}  // namespace qx

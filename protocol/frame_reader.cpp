@@ -1,0 +1,114 @@
+#include "frame_reader.h"
+
+#include "frame.h"
+
+namespace qx {
+
+FrameReader::Feed FrameReader::feed(std::uint8_t ch) {
+  if (index_ < 4) {
+    switch (index_) {
+      case 0:
+        if (ch == kSync) {
+          buffer_[0] = ch;
+          index_ = 1;
+        }
+        break;
+      case 1:
+        if (ch == kSync) {
+          buffer_[1] = ch;
+          index_ = 2;
+        } else {
+          index_ = 0;
+        }
+        break;
+      case 2:
+        buffer_[2] = ch;
+        index_ = 3;
+        break;
+      default: {
+        buffer_[3] = ch;
+        index_ = 4;
+        // Computed in 16 bits on purpose: a large L wraps to a negative or small total.
+        const auto length = static_cast<std::uint16_t>((buffer_[2] << 8) | buffer_[3]);
+        expected_ = static_cast<std::int16_t>(static_cast<std::uint16_t>(length + kFrameOverhead));
+        break;
+      }
+    }
+    return Feed::more;
+  }
+
+  if (static_cast<std::size_t>(index_) >= FRAME_BUFFER_SIZE) {
+    index_ = 0;
+    return Feed::overflow;
+  }
+  buffer_[static_cast<std::size_t>(index_)] = ch;
+  ++index_;
+
+  if (index_ == expected_) {
+    if (ch != kLineFeed) return Feed::more;  // the next byte drops the frame
+    const auto total = static_cast<std::size_t>(expected_);
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i + 2 < total; ++i) sum ^= buffer_[i];
+    index_ = 0;
+    if (sum != buffer_[total - 2]) return Feed::dropped;
+    frame_total_ = static_cast<std::uint16_t>(total);
+    return Feed::frame;
+  }
+  if (index_ > expected_) {
+    index_ = 0;
+    return Feed::dropped;
+  }
+  return Feed::more;
+}
+
+SerialSettings port_settings(int port_number, int baud) {
+  SerialSettings settings;
+  settings.port_number = port_number;
+  settings.baud = baud;
+  settings.rx_buffer_size = 4096;
+  settings.tx_buffer_size = 4096;
+  return settings;
+}
+
+void port_open(SerialPort& port, int port_number, int baud) {
+  port.open(port_settings(port_number, baud));
+}
+
+void port_reset(SerialPort& port, FrameReader& reader) {
+  const SerialSettings settings = port.settings();
+  port.close();
+  port_open(port, settings.port_number, settings.baud);
+  reader.skip_next_poll = true;
+}
+
+std::uint16_t frame_reader_poll(SerialPort& port, FrameReader& reader) {
+  if (reader.skip_next_poll) {
+    reader.skip_next_poll = false;
+    reader.clear();
+    return 0;
+  }
+  while (!port.rx_empty()) {
+    const int ch = port.read_byte();
+    if (port.last_error() != 0) {
+      port_reset(port, reader);
+      reader.clear();
+      return 0;
+    }
+    // The port said a byte was waiting but gave none: nothing more to drain this pass.
+    if (ch < 0 || ch > 255) return 0;
+    switch (reader.feed(static_cast<std::uint8_t>(ch))) {
+      case FrameReader::Feed::more:
+        break;
+      case FrameReader::Feed::frame:
+        return reader.frame_total();
+      case FrameReader::Feed::dropped:
+        return 0;
+      case FrameReader::Feed::overflow:
+        port_reset(port, reader);
+        return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace qx

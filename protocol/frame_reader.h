@@ -1,0 +1,80 @@
+// The monitor's frame reader: turns the serial byte stream into whole, checked frames.
+//
+// The line brings garbage before "$$", frames split across reads, frames with a bad checksum or
+// without their final line feed, and frames back to back. FrameReader is the push core (bytes
+// in, verdicts out, no I/O); frame_reader_poll is the thin routine that drains the port into it,
+// one frame per call, leaving the bytes after a frame in the port for the next call.
+//
+// The core's rules, which the rest of the monitor relies on:
+//  - hunting: '$' then '$' starts a frame; '$' then anything else drops both bytes, so
+//    "$x$$" starts the frame at its third byte. A '$' inside a frame is ordinary data.
+//  - the expected total is L + 4 computed in signed 16 bits, so L + 4 above 32767 wraps to a
+//    negative or small total: such a frame, like one with L = 0, is dropped at its fifth byte.
+//  - at the expected total with a line feed: the XOR of offsets 0 .. T - 3 must equal the byte
+//    at T - 2. Without a line feed the frame is kept open, and the next byte drops it (so that
+//    byte is lost too).
+//  - a frame longer than the 1100-byte buffer (L from 1097) overflows when its 1101st byte
+//    arrives: the poll then resets the port and the following poll returns 0 without reading.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "serial_port.h"
+
+namespace qx {
+
+class FrameReader {
+ public:
+  static constexpr std::size_t FRAME_BUFFER_SIZE = 1100;
+
+  enum class Feed : std::uint8_t {
+    more,      // the byte was taken (or ignored while hunting); no verdict yet
+    frame,     // a valid frame of frame_total() bytes lies at offset 0 of the buffer
+    dropped,   // a frame was rejected (checksum, line feed or length); hunting again
+    overflow,  // the frame would not fit the buffer; the byte was not stored; hunting again
+  };
+
+  // One byte from the line.
+  Feed feed(std::uint8_t ch);
+
+  // Forgets a partial frame; the next byte is examined as a possible first '$'.
+  void clear() { index_ = 0; }
+
+  // The frame completed by the last Feed::frame (T = frame_total() bytes from offset 0). It
+  // stays in the buffer until the next byte is fed.
+  std::span<const std::uint8_t> frame() const { return {buffer_.data(), frame_total_}; }
+  std::uint16_t frame_total() const { return frame_total_; }
+  const std::array<std::uint8_t, FRAME_BUFFER_SIZE>& buffer() const { return buffer_; }
+
+  std::int16_t index() const { return index_; }
+  std::int16_t expected_total() const { return expected_; }
+
+  // Set by port_reset: the next frame_reader_poll clears the index and returns 0 at once.
+  bool skip_next_poll = false;
+
+ private:
+  std::array<std::uint8_t, FRAME_BUFFER_SIZE> buffer_{};
+  std::int16_t index_ = 0;     // bytes accepted into the current frame; 0 = hunting
+  std::int16_t expected_ = 0;  // L + 4 of the current frame, 16-bit arithmetic
+  std::uint16_t frame_total_ = 0;
+};
+
+// The port settings of the monitor: 4096-byte receive and transmit buffers, 8N1, DTR and RTS on.
+SerialSettings port_settings(int port_number, int baud);
+
+// Opens port `port_number` (0 = COM1, 1 = COM2) at `baud`. The outcome is not examined here: a
+// port that failed to open shows itself through last_error() on the next read or write.
+void port_open(SerialPort& port, int port_number, int baud);
+
+// Closes the port, opens it again with the settings of its last open, and sets skip_next_poll.
+void port_reset(SerialPort& port, FrameReader& reader);
+
+// Drains the port into the reader until one frame completes or no byte is waiting. Returns the
+// total length T of a valid frame (then at reader.frame()), or 0. A read error or an overflow
+// resets the port (port_reset) and returns 0; a partial frame carries over to the next call.
+std::uint16_t frame_reader_poll(SerialPort& port, FrameReader& reader);
+
+}  // namespace qx

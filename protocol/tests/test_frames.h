@@ -1,0 +1,44 @@
+// Frame builders shared by the protocol tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "frame.h"
+
+namespace qx::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The smallest valid frame of the protocol: a message request for type 85, sub-type 0.
+inline const Bytes kTenByteFrame{0x24, 0x24, 0x00, 0x06, 0x02, 0x00, 0x85, 0x00, 0x81, 0x0A};
+
+// A frame of `total` bytes of the given type, body zero, with a correct checksum and line feed.
+inline Bytes make_frame(std::uint8_t type, std::size_t total) {
+  Bytes frame(total, 0);
+  const std::size_t length = total - 4;
+  frame[0] = '$';
+  frame[1] = '$';
+  frame[2] = static_cast<std::uint8_t>(length >> 8);
+  frame[3] = static_cast<std::uint8_t>(length & 0xFF);
+  frame[4] = type;
+  frame[total - 1] = 0x0A;
+  append_checksum(frame, total - 2);
+  return frame;
+}
+
+// Writes `values` from `offset` and makes the checksum right again.
+inline void set_bytes(Bytes& frame, std::size_t offset, std::initializer_list<std::uint8_t> values) {
+  for (std::uint8_t v : values) frame[offset++] = v;
+  append_checksum(frame, frame.size() - 2);
+}
+
+inline Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+}  // namespace qx::test

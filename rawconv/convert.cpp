@@ -1,0 +1,36 @@
+#include "convert.h"
+
+#include "epoch.h"
+#include "log_frame_scanner.h"
+
+namespace qx::rawconv {
+
+ConvertResult convert_log(std::FILE* input, OutputFile& report, OutputFile& pvt,
+                          const ProgressFn& progress) {
+  ConvertResult result;
+  report.write(report_header());
+  LogFrameScanner scanner(input);
+  EpochState state;
+  std::uint64_t reported_bytes = 0;
+  while (std::optional<LogFrameWalker::Frame> frame = scanner.next()) {
+    if (apply_frame(state, *frame)) {
+      char* report_line = report.reserve(kMaxLineLength);
+      char* pvt_line = pvt.reserve(kMaxLineLength);
+      const LineEnds ends = format_epoch(state, report_line, pvt_line);
+      report.commit(ends.report);
+      pvt.commit(ends.pvt);
+      ++result.epochs;
+      if (report.failed() || pvt.failed()) break;  // a full disk: nothing more can be kept
+    }
+    if (progress && scanner.bytes_read() != reported_bytes) {
+      reported_bytes = scanner.bytes_read();
+      progress(reported_bytes, result.epochs);
+    }
+  }
+  result.bytes_read = scanner.bytes_read();
+  result.read_failed = scanner.read_failed();
+  result.write_failed = report.failed() || pvt.failed();
+  return result;
+}
+
+}  // namespace qx::rawconv

@@ -1,0 +1,194 @@
+#include "epoch.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "frame.h"
+#include "text_format.h"
+
+namespace qx::rawconv {
+
+namespace {
+
+constexpr std::uint16_t kHaveFix = 0x01;
+constexpr std::uint16_t kHaveTime = 0x02;
+
+std::int32_t read_s32(const std::uint8_t* b) { return static_cast<std::int32_t>(read_be32(b)); }
+std::int16_t read_s16(const std::uint8_t* b) { return static_cast<std::int16_t>(read_be16(b)); }
+float read_dop(const std::uint8_t* b) { return static_cast<float>(read_be16(b) * 0.01); }
+
+void decode_fix(EpochState& s, const std::uint8_t* f) {
+  s.position_format = f[5] & 0x60;
+  s.velocity_format = f[5] & kVelocityNed;
+  s.dr = (f[6] >> 2) & 1;
+  s.tow = read_s32(f + 7);
+  s.new_fix = s.tow != s.previous_tow ? 1 : 0;
+  s.previous_tow = s.tow;
+  s.pos_a = read_s32(f + 11);
+  s.pos_b = read_s32(f + 15);
+  s.pos_c = s.position_format == kPositionUtm ? read_s16(f + 19) : read_s32(f + 19);
+  s.vel_a = read_s16(f + 23);
+  s.vel_b = read_s16(f + 25);
+  s.vel_c = read_s16(f + 27);
+  s.pdop = read_dop(f + 29);
+  s.hdop = read_dop(f + 31);
+  s.vdop = read_dop(f + 33);
+  s.err = read_be16(f + 35);
+  s.fix_sats = f[37];
+  std::copy_n(f + 38, EpochState::kFixPrns, s.fix_prn.begin());
+  s.have |= kHaveFix;
+}
+
+void decode_time(EpochState& s, const std::uint8_t* f) {
+  s.tod = (f[10] * 60 + f[11]) * 60 + f[12];
+  s.have |= kHaveTime;
+}
+
+bool decode_tracking(EpochState& s, const std::uint8_t* f) {
+  const bool complete = s.have == (kHaveFix | kHaveTime);
+  s.have = 0;
+  if (!complete) return false;
+  s.tracked = f[11];
+  for (std::size_t k = 0; k < EpochState::kChannels; ++k) {
+    const std::uint8_t* c = f + 12 + 6 * k;
+    s.channel[k] = ChannelState{c[0], c[1], c[2]};
+  }
+  return true;
+}
+
+struct Decoder {
+  std::uint8_t type;
+  std::size_t total;
+  bool (*decode)(EpochState&, const std::uint8_t*);
+};
+
+constexpr Decoder kDecoders[] = {
+    {0x81, kMsg81Total, [](EpochState& s, const std::uint8_t* f) { decode_fix(s, f); return false; }},
+    {0x82, kMsg82Total, [](EpochState& s, const std::uint8_t* f) { decode_time(s, f); return false; }},
+    {0x83, kMsg83Total, decode_tracking},
+};
+
+char* put_dop(char* out, float dop) {
+  const int t = rounded_dop(dop);
+  if (t >= 100) {
+    std::memcpy(out, "99", 2);
+    return out + 2;
+  }
+  return put_02d(out, static_cast<unsigned>(t));
+}
+
+char* put_line_end(char* out) {
+  out[0] = '\r';
+  out[1] = '\n';
+  return out + 2;
+}
+
+// "%8.1lf" of tow x 0.001, the time item shared by both lines.
+char* put_tow(char* out, std::int32_t tow) { return put_scaled(out, tow, 0.001, 3, 1, 8); }
+
+// Time of week, position and velocity: the whole PVT line but its end.
+char* put_pvt_items(const EpochState& s, char* out) {
+  out = put_tow(out, s.tow);
+  if (s.position_format == kPositionEcef || s.position_format == kPositionUtm) {
+    *out++ = ' ';
+    out = put_int(out, s.pos_a, 8);
+    *out++ = ' ';
+    out = put_int(out, s.pos_b, 8);
+    *out++ = ' ';
+    out = put_int(out, s.pos_c, 8);
+  } else {
+    out = put_scaled(out, s.pos_a, 1e-7, 7, 5, 10);
+    *out++ = ' ';
+    out = put_scaled(out, s.pos_b, 1e-7, 7, 5, 10);
+    *out++ = ' ';
+    out = put_int(out, s.pos_c, 5);
+  }
+  if (s.velocity_format != 0) {
+    *out++ = ' ';
+    out = put_int(out, s.vel_a / 10, 4);
+    *out++ = ' ';
+    out = put_int(out, s.vel_b / 10, 4);
+    *out++ = ' ';
+    out = put_int(out, s.vel_c / 10, 4);
+  } else {
+    *out++ = ' ';
+    out = put_scaled(out, s.vel_a, 0.1, 1, 1, 8);
+    *out++ = ' ';
+    out = put_scaled(out, static_cast<std::uint16_t>(s.vel_b), 0.01, 2, 1, 5);
+  }
+  return out;
+}
+
+}  // namespace
+
+int rounded_dop(float dop) { return static_cast<int>(dop + 0.5); }
+
+bool apply_frame(EpochState& state, std::span<const std::uint8_t> frame) {
+  if (frame.size() < 5) return false;
+  for (const Decoder& decoder : kDecoders) {
+    if (decoder.type == frame[4]) {
+      return frame.size() == decoder.total && decoder.decode(state, frame.data());
+    }
+  }
+  return false;
+}
+
+LineEnds format_epoch(const EpochState& s, char* report, char* pvt) {
+  char* out = put_int(report, s.tod, 5);
+  *out++ = ' ';
+  char* const shared = out;
+  out = put_pvt_items(s, out);
+  const std::size_t shared_length = static_cast<std::size_t>(out - shared);
+  std::memcpy(pvt, shared, shared_length);
+  char* const pvt_end = put_line_end(pvt + shared_length);
+
+  for (const ChannelState& c : s.channel) {
+    if (c.state == 0) {
+      std::memcpy(out, " 00/00/00", 9);
+      out += 9;
+      continue;
+    }
+    *out++ = ' ';
+    out = put_02x(out, c.state);
+    *out++ = '/';
+    out = put_02d(out, c.prn);
+    *out++ = '/';
+    out = put_02d(out, c.signal / 3u);
+  }
+  *out++ = ' ';
+  *out++ = static_cast<char>('0' + s.new_fix);
+  *out++ = '/';
+  *out++ = static_cast<char>('0' + s.dr);
+  *out++ = '/';
+  out = put_02d(out, s.fix_sats);
+  *out++ = '/';
+  out = put_02d(out, s.tracked);
+  const std::size_t prns = std::min<std::size_t>(s.fix_sats, EpochState::kFixPrns);
+  for (std::size_t i = 0; i < prns; ++i) {
+    *out++ = '/';
+    out = put_02d(out, s.fix_prn[i]);
+  }
+  *out++ = ' ';
+  out = put_dop(out, s.pdop);
+  *out++ = '/';
+  out = put_dop(out, s.hdop);
+  *out++ = '/';
+  out = put_dop(out, s.vdop);
+  *out++ = '/';
+  out = s.err < 1000 ? put_03d(out, s.err) : (std::memcpy(out, "999", 3), out + 3);
+  return LineEnds{put_line_end(out), pvt_end};
+}
+
+std::string_view report_header() {
+  static constexpr std::string_view kHeader =
+      " REP     POS\r\n"
+      " tod     tow               POS                   VEL                                10 "
+      "channels of status/prn/(snr/3)                              f/d/fs/ns fix-sats "
+      "pdop/hdop/vdop/err\r\n"
+      "------------------------------------------------------------------------------------------"
+      "----------------------------------------------------------------------------------------------"
+      "\r\n";
+  return kHeader;
+}
+
+}  // namespace qx::rawconv

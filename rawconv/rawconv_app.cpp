@@ -1,0 +1,132 @@
+#include "rawconv_app.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "convert.h"
+#include "file_names.h"
+#include "output_file.h"
+#include "progress.h"
+
+namespace qx::rawconv {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using InputFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// A directory opens for reading here, but cannot be read: it counts as a name that does not open.
+InputFile open_for_reading(const std::string& name) {
+  InputFile file(std::fopen(name.c_str(), "rb"));
+  std::error_code ec;
+  if (file && std::filesystem::is_directory(name, ec)) file.reset();
+  return file;
+}
+
+struct OpenedInput {
+  InputFile file;
+  std::string name;
+};
+
+std::optional<OpenedInput> open_input(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  for (const std::string& candidate : input_candidates(name)) {
+    if (InputFile file = open_for_reading(candidate)) return OpenedInput{std::move(file), candidate};
+  }
+  return std::nullopt;
+}
+
+// True when `output` names the input file itself (same device and inode), through any link.
+bool is_same_file(const std::string& input, const std::string& output) {
+  std::error_code ec;
+  return std::filesystem::equivalent(input, output, ec) && !ec;
+}
+
+std::string read_name(std::istream& in, std::ostream& out) {
+  out << "Enter raw data file: " << std::flush;
+  std::string name;
+  std::getline(in, name);
+  if (!name.empty() && name.back() == '\r') name.pop_back();
+  return name;
+}
+
+void message(std::ostream& err, std::string_view text, const std::string& name) {
+  err << text << name << "\a\n" << std::flush;
+}
+
+}  // namespace
+
+std::string usage() {
+  return "Usage: rawconv [FILE]\n"
+         "Converts the raw receiver log FILE into two text tables: FILE.OUT, one report line per\n"
+         "epoch (time, position, velocity, channels, fix, DOPs, error), and FILE.PVT (time,\n"
+         "position, velocity). An extension of FILE is replaced. A FILE without an extension that\n"
+         "does not exist is tried as FILE.LOG and FILE.log. Without FILE the name is asked for.\n";
+}
+
+int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostream& out,
+                std::ostream& err, const RunOptions& options) {
+  if (args.size() == 1 && args[0] == "--help") {
+    out << usage();
+    return 0;
+  }
+  const std::string name = args.empty() ? read_name(in, out) : args[0];
+
+  std::optional<OpenedInput> input = open_input(name);
+  if (!input) {
+    message(err, "Could not open input file ", name.empty() ? name : input_failure_name(name));
+    return 1;
+  }
+
+  const std::string report_name = output_name(input->name, ".OUT");
+  const std::string pvt_name = output_name(input->name, ".PVT");
+  // Opening an output truncates it: never let that destroy the input.
+  for (const std::string* output : {&report_name, &pvt_name}) {
+    if (is_same_file(input->name, *output)) {
+      message(err, "Could not open output file ", *output);
+      return 1;
+    }
+  }
+  OutputFile report;
+  if (!report.open(report_name)) {
+    message(err, "Could not open output file ", report_name);
+    return 1;
+  }
+  OutputFile pvt;
+  if (!pvt.open(pvt_name)) {
+    message(err, "Could not open output file ", pvt_name);
+    return 1;
+  }
+
+  std::optional<ProgressLine> progress;
+  if (options.error_stream_is_terminal) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(input->name, ec);
+    if (!ec && size > options.progress_threshold) progress.emplace(err, size);
+  }
+  ProgressFn on_progress;
+  if (progress) on_progress = [&progress](std::uint64_t bytes, std::uint64_t epochs) { progress->update(bytes, epochs); };
+
+  const ConvertResult result = convert_log(input->file.get(), report, pvt, on_progress);
+  if (progress) progress->finish();
+
+  int status = 0;
+  if (result.read_failed) {
+    message(err, "Could not read input file ", input->name);
+    status = 1;
+  }
+  for (OutputFile* output : {&report, &pvt}) {
+    if (!output->close()) {
+      message(err, "Could not write output file ", output->name());
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace qx::rawconv

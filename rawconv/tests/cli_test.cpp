@@ -1,0 +1,210 @@
+// The rawconv program as users run it: the built binary in a scratch directory, its arguments,
+// prompt, messages, exit status and files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "log_builder.h"
+
+namespace qx::rawconv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const fs::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Two epochs.
+Bytes sample_log() {
+  test::Fix fix;
+  fix.a = 523456789;
+  fix.b = 134567890;
+  Bytes log = test::join({fix_frame(fix), test::time_frame(1, 2, 3), test::track_frame(5)});
+  fix.tow += 1000;
+  return test::join({log, Bytes{'j', 'u', 'n', 'k'}, fix_frame(fix), test::time_frame(1, 2, 4), test::track_frame(5)});
+}
+
+const std::string kPvtLines =
+    "302400.0  52.34568   13.45679     0      0.0   0.0\r\n"
+    "302401.0  52.34568   13.45679     0      0.0   0.0\r\n";
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           (std::string("rawconv_cli_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  struct Run {
+    int status;
+    std::string out;
+    std::string err;
+  };
+  // Runs rawconv in the scratch directory; `args` is shell text (quoted by the caller).
+  Run run(const std::string& args, const std::string& input = "") {
+    write_file(dir_ / ".stdin", Bytes(input.begin(), input.end()));
+    const std::string command = "cd '" + dir_.string() + "' && '" RAWCONV_BINARY "' " + args +
+                                " <.stdin >.stdout 2>.stderr";
+    const int raw = std::system(command.c_str());
+    Run r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir_ / ".stdout"), read_file(dir_ / ".stderr")};
+    fs::remove(dir_ / ".stdin");
+    fs::remove(dir_ / ".stdout");
+    fs::remove(dir_ / ".stderr");
+    return r;
+  }
+  bool exists(const std::string& name) const { return fs::exists(fs::symlink_status(dir_ / name)); }
+
+  fs::path dir_;
+};
+
+TEST_F(CliTest, NamesOfTheInputAndTheOutputs) {
+  struct Case {
+    const char* legend;
+    std::vector<std::string> files;  // inputs holding the sample log
+    std::string args;
+    std::string stdin_text;
+    std::string out;
+    std::string report;  // the name of the report file written; the PVT file is beside it
+  };
+  const std::vector<Case> cases = {
+      {"no argument: the prompt, the name on stdin", {"DATA.LOG"}, "", "DATA\n", "Enter raw data file: ", "DATA.OUT"},
+      {"the typed name may end in CR LF", {"DATA.LOG"}, "", "DATA\r\n", "Enter raw data file: ", "DATA.OUT"},
+      {"NAME opens NAME.LOG", {"DATA.LOG"}, "DATA", "", "", "DATA.OUT"},
+      {"NAME opens NAME.log", {"DATA.log"}, "DATA", "", "", "DATA.OUT"},
+      {"NAME itself comes first", {"DATA", "DATA.LOG"}, "DATA", "", "", "DATA.OUT"},
+      {"the extension is replaced", {"raw3.log"}, "raw3.log", "", "", "raw3.OUT"},
+      {"a dot only in a directory: appended", {"DIR.X/RAW.LOG"}, "DIR.X/RAW", "", "", "DIR.X/RAW.OUT"},
+      {"a dot only in a directory, file without extension", {"DIR.X/RAW"}, "DIR.X/RAW", "", "", "DIR.X/RAW.OUT"},
+      {"a backslash separates too", {"DIR.X\\RAW.LOG"}, "'DIR.X\\RAW'", "", "", "DIR.X\\RAW.OUT"},
+      {"a leading dot is not an extension", {".hidden.LOG"}, ".hidden", "", "", ".hidden.OUT"},
+      {"further arguments are ignored", {"DATA.LOG"}, "DATA other things", "", "", "DATA.OUT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "DIR.X");
+    for (const std::string& file : c.files) write_file(dir_ / file, sample_log());
+    const Run r = run(c.args, c.stdin_text);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    const std::string stem = c.report.substr(0, c.report.size() - 4);
+    EXPECT_EQ(read_file(dir_ / (stem + ".PVT")), kPvtLines);
+    const std::string report = read_file(dir_ / c.report);
+    EXPECT_EQ(report.substr(0, 14), " REP     POS\r\n");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 5);
+  }
+}
+
+TEST_F(CliTest, AnInputThatDoesNotOpen) {
+  struct Case {
+    const char* legend;
+    std::string args;
+    std::string stdin_text;
+    std::string err;
+  };
+  write_file(dir_ / "DATA.BIN.LOG", sample_log());  // must not be tried
+  fs::create_directory(dir_ / "FOLDER");
+  const std::vector<Case> cases = {
+      {"NAME.BIN missing: no .LOG tried", "DATA.BIN", "", "Could not open input file DATA.BIN\a\n"},
+      {"NAME, NAME.LOG and NAME.log missing", "DATA", "", "Could not open input file DATA.LOG\a\n"},
+      {"a directory does not open", "FOLDER", "", "Could not open input file FOLDER.LOG\a\n"},
+      {"an empty name", "", "\n", "Could not open input file \a\n"},
+      {"no name at all on stdin", "", "", "Could not open input file \a\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    const Run r = run(c.args, c.stdin_text);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_FALSE(exists("DATA.OUT"));
+  EXPECT_FALSE(exists("DATA.BIN.OUT"));
+}
+
+TEST_F(CliTest, AnOutputThatDoesNotOpen) {
+  write_file(dir_ / "DATA.LOG", sample_log());
+  fs::create_directory(dir_ / "DATA.OUT");
+  Run r = run("DATA");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Could not open output file DATA.OUT\a\n");
+  EXPECT_FALSE(exists("DATA.PVT"));
+
+  fs::remove(dir_ / "DATA.OUT");
+  fs::create_directory(dir_ / "DATA.PVT");
+  r = run("DATA");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Could not open output file DATA.PVT\a\n");
+  EXPECT_EQ(read_file(dir_ / "DATA.OUT"), "");  // created before, stays behind empty
+}
+
+TEST_F(CliTest, AFullDiskIsReportedWithTheFileName) {
+  write_file(dir_ / "DATA.LOG", sample_log());
+  for (const char* full : {"DATA.OUT", "DATA.PVT"}) {
+    SCOPED_TRACE(full);
+    fs::remove(dir_ / "DATA.OUT");
+    fs::remove(dir_ / "DATA.PVT");
+    fs::create_symlink("/dev/full", dir_ / full);
+    const Run r = run("DATA");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("Could not write output file ") + full + "\a\n");
+  }
+}
+
+TEST_F(CliTest, AnOutputThatIsTheInputIsRefused) {
+  const Bytes log = sample_log();
+  write_file(dir_ / "X.OUT", log);
+  Run r = run("X.OUT");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Could not open output file X.OUT\a\n");
+  EXPECT_EQ(read_file(dir_ / "X.OUT"), std::string(log.begin(), log.end()));
+  EXPECT_FALSE(exists("X.PVT"));
+
+  write_file(dir_ / "Y.PVT", log);  // the PVT name too, before the report file is touched
+  r = run("Y.PVT");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Could not open output file Y.PVT\a\n");
+  EXPECT_EQ(read_file(dir_ / "Y.PVT"), std::string(log.begin(), log.end()));
+  EXPECT_FALSE(exists("Y.OUT"));
+
+  write_file(dir_ / "Z.LOG", log);  // through a link
+  fs::create_symlink("Z.LOG", dir_ / "Z.OUT");
+  r = run("Z");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Could not open output file Z.OUT\a\n");
+  EXPECT_EQ(read_file(dir_ / "Z.LOG"), std::string(log.begin(), log.end()));
+}
+
+TEST_F(CliTest, HelpPrintsTheUsage) {
+  Run r = run("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("Usage: rawconv [FILE]\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.err, "");
+
+  write_file(dir_ / "--help", sample_log());  // a log of that name is reached as ./--help
+  r = run("./--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir_ / "--help.PVT"), kPvtLines);
+}
+
+}  // namespace
+}  // namespace qx::rawconv

@@ -1,0 +1,214 @@
+#include "line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace qx::rxsim {
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;  // set only by the signal handler (async-signal-safe)
+
+extern "C" void on_stop_signal(int) { g_stop = 1; }
+
+std::runtime_error os_error(const std::string& what) {
+  return std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+speed_t speed_for(int baud) {
+  switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B9600;
+  }
+}
+
+void make_raw(int fd, int baud) {
+  termios t{};
+  if (tcgetattr(fd, &t) != 0) return;  // not a terminal: nothing to set
+  cfmakeraw(&t);
+  t.c_cflag |= CLOCAL | CREAD;
+  t.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CRTSCTS);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  cfsetispeed(&t, speed_for(baud));
+  cfsetospeed(&t, speed_for(baud));
+  tcsetattr(fd, TCSANOW, &t);
+}
+
+class FdLine : public Line {
+ public:
+  std::size_t write(std::span<const std::uint8_t> bytes) override {
+    if (fd_ < 0 || bytes.empty()) return 0;
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+  std::size_t read(std::span<std::uint8_t> out) override {
+    if (fd_ < 0) return 0;
+    const ssize_t n = ::read(fd_, out.data(), out.size());
+    return n > 0 ? static_cast<std::size_t>(n) : 0;  // EIO on a pty without a host: nothing
+  }
+  void wait(int timeout_ms) override {
+    if (fd_ < 0 || !connected()) {
+      // A hung-up pty polls as ready at once; sleep instead of spinning.
+      poll(nullptr, 0, timeout_ms);
+      return;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    poll(&p, 1, timeout_ms);
+  }
+  void hang_up() override { close_fd(); }
+
+ protected:
+  ~FdLine() override { close_fd(); }
+  void close_fd() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
+
+class PtyLine final : public FdLine {
+ public:
+  explicit PtyLine(std::optional<std::string> link) : link_(std::move(link)) { open_pty(); }
+  ~PtyLine() override {
+    if (link_) remove_link();
+  }
+  bool connected() override {
+    if (fd_ < 0) return false;
+    pollfd p{fd_, 0, 0};
+    return poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0;
+  }
+  bool reopen() override {
+    close_fd();
+    try {
+      open_pty();
+      return true;
+    } catch (const std::runtime_error&) {
+      return false;
+    }
+  }
+  std::string path() const override { return slave_path_; }
+
+ private:
+  void open_pty() {
+    fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) throw os_error("cannot create a pseudo-terminal");
+    if (grantpt(fd_) != 0 || unlockpt(fd_) != 0) throw os_error("cannot unlock the pseudo-terminal");
+    const char* name = ptsname(fd_);
+    if (name == nullptr) throw os_error("cannot name the pseudo-terminal");
+    slave_path_ = name;
+    // Raw mode is set on the other end once; the settings stay with the pty. Closing it again
+    // leaves the line "hung up" until a host opens it, so nothing piles up for nobody.
+    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (slave < 0) throw os_error("cannot open " + slave_path_);
+    make_raw(slave, 9600);
+    ::close(slave);
+    if (link_) point_link();
+  }
+  void point_link() {
+    struct stat st {};
+    if (lstat(link_->c_str(), &st) == 0) {
+      if (!S_ISLNK(st.st_mode)) {
+        throw std::runtime_error(*link_ + " exists and is not a symbolic link; not replacing it");
+      }
+      ::unlink(link_->c_str());
+    }
+    if (symlink(slave_path_.c_str(), link_->c_str()) != 0) throw os_error("cannot create " + *link_);
+    link_made_ = true;
+  }
+  void remove_link() {
+    if (!link_made_) return;
+    char target[4096];
+    const ssize_t n = readlink(link_->c_str(), target, sizeof target - 1);
+    // Only our own link goes; a link someone re-pointed meanwhile stays.
+    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == slave_path_) {
+      ::unlink(link_->c_str());
+    }
+  }
+
+  std::optional<std::string> link_;
+  bool link_made_ = false;
+  std::string slave_path_;
+};
+
+class DeviceLine final : public FdLine {
+ public:
+  DeviceLine(std::string device, int baud) : device_(std::move(device)), baud_(baud) {
+    if (!open_device()) throw os_error("cannot open " + device_);
+  }
+  bool connected() override { return fd_ >= 0; }
+  std::size_t read(std::span<std::uint8_t> out) override {
+    if (fd_ < 0) return 0;
+    const ssize_t n = ::read(fd_, out.data(), out.size());
+    if (n > 0) return static_cast<std::size_t>(n);
+    if (n < 0 && errno != EAGAIN && errno != EINTR) close_fd();  // the device went away
+    return 0;
+  }
+  bool reopen() override {
+    close_fd();
+    return open_device();
+  }
+  std::string path() const override { return device_; }
+
+ private:
+  bool open_device() {
+    fd_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) return false;
+    make_raw(fd_, baud_);
+    return true;
+  }
+  std::string device_;
+  int baud_;
+};
+
+}  // namespace
+
+std::unique_ptr<Line> open_pty_line(const std::optional<std::string>& link) {
+  return std::make_unique<PtyLine>(link);
+}
+
+std::unique_ptr<Line> open_device_line(const std::string& device, int baud) {
+  return std::make_unique<DeviceLine>(device, baud);
+}
+
+std::int64_t steady_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t system_utc_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void install_stop_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+bool stop_requested() { return g_stop != 0; }
+
+}  // namespace qx::rxsim

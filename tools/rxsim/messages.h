@@ -1,0 +1,32 @@
+// The receiver's output frames: messages 81..86 and the type 0x01 announcement, built from the
+// receiver's state in the layout the hosts decode (big-endian fields at fixed offsets).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "receiver_state.h"
+
+namespace qx::rxsim {
+
+using Frame = std::vector<std::uint8_t>;
+
+// "$$", L, type, body, checksum, line feed; L = body size + 4.
+Frame make_frame(std::uint8_t type, std::span<const std::uint8_t> body);
+
+// Position and velocity in `output_format` (message 81 byte 5: bits 0-3 units, bit 4 velocity
+// format, bits 5-6 position format). Lat/lon in 1e-7 degree, heights, ECEF and UTM in whole
+// metres (or feet), all truncated toward zero; heading magnetic when `magnetic` is set.
+Frame encode_msg81(const NavSolution& nav, std::uint8_t output_format, bool magnetic);
+// UTC, or local time (UTC + local_offset quarter hours) when the setup asks for it.
+Frame encode_msg82(const NavSolution& nav, const SetupRecord& in_use, bool time_from_receiver);
+Frame encode_msg83(const Tracking& tracking);
+Frame encode_msg84(const Health& health);
+Frame encode_msg85(std::uint8_t sub_type, const SetupRecord& record);
+// The almanac frame as stored, with byte 5 forced to 0x00 and the checksum set again.
+Frame encode_msg86(std::span<const std::uint8_t, 1032> almanac_frame);
+// 24 24 00 04 01 ss cs 0A: the receiver restarted or a setup record `sub_type` changed.
+Frame encode_announcement(std::uint8_t sub_type);
+
+}  // namespace qx::rxsim

@@ -1,0 +1,160 @@
+#include "session.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "frame_splitter.h"
+
+namespace qx::rxsim {
+
+namespace {
+
+constexpr int kLongestWaitMs = 100;
+constexpr std::int64_t kReopenDelayMs = 1000;
+
+std::string hex_of(std::span<const std::uint8_t> bytes) {
+  std::string s;
+  char b[4];
+  for (std::uint8_t v : bytes) {
+    std::snprintf(b, sizeof b, "%02X ", v);
+    s += b;
+  }
+  if (!s.empty()) s.pop_back();
+  return s;
+}
+
+// Writes what the transmitter lets go now; what the line refuses goes back on the queue.
+void pump(Transmitter& tx, Line& line, std::int64_t now) {
+  if (!line.connected()) {
+    tx.clear();  // a receiver talking to nobody: the bytes are lost
+    return;
+  }
+  const std::vector<std::uint8_t> bytes = tx.take_due(now);
+  if (bytes.empty()) return;
+  tx.unsend(bytes, line.write(bytes));
+}
+
+void drain_input(Line& line, FrameSplitter* splitter) {
+  std::array<std::uint8_t, 512> buf{};
+  for (int i = 0; i < 16; ++i) {
+    const std::size_t n = line.read(buf);
+    if (n == 0) return;
+    if (splitter != nullptr) splitter->push(std::span<const std::uint8_t>(buf.data(), n));
+  }
+}
+
+int clamp_wait(std::int64_t ms) {
+  return static_cast<int>(std::clamp<std::int64_t>(ms, 0, kLongestWaitMs));
+}
+
+}  // namespace
+
+int run_live(Receiver& receiver, Transmitter& tx, const LiveOptions& options, SessionEnv env) {
+  Line& line = env.line;
+  const Receiver::Sink send = [&](Frame f) {
+    if (!line.connected()) return;
+    if (tx.pending() + f.size() > options.max_queue) {
+      if (env.log) *env.log << "rxsim: line overrun, frame " << std::hex << int{f[4]} << std::dec << " dropped\n";
+      return;
+    }
+    tx.enqueue(f);
+  };
+  FrameSplitter splitter([&](std::span<const std::uint8_t> frame) {
+    if (env.log) *env.log << "rxsim: received " << hex_of(frame) << '\n';
+    receiver.handle_command(frame, send);
+  });
+
+  const std::int64_t start = env.now_ms();
+  std::int64_t last = start;
+  double carry_ms = 0.0;  // simulated milliseconds not yet handed to the receiver
+  std::int64_t hangup_at = options.hangup_after_ms >= 0 ? start + options.hangup_after_ms : -1;
+  std::int64_t reopen_at = -1;
+  receiver.advance(0, send);
+
+  while (!env.stop()) {
+    const std::int64_t now = env.now_ms();
+    if (hangup_at >= 0 && now >= hangup_at) {
+      line.hang_up();
+      tx.clear();
+      if (env.log) *env.log << "rxsim: line hung up\n";
+      hangup_at = -1;
+      reopen_at = now + kReopenDelayMs;
+    }
+    if (reopen_at >= 0 && now >= reopen_at) {
+      reopen_at = -1;
+      if (!line.reopen()) return 1;
+      if (env.paths) *env.paths << line.path() << std::endl;
+    }
+    carry_ms += static_cast<double>(now - last) * options.pace;
+    last = now;
+    const auto whole = static_cast<std::int64_t>(carry_ms);
+    carry_ms -= static_cast<double>(whole);
+    receiver.advance(whole, send);
+
+    drain_input(line, &splitter);
+    pump(tx, line, now);
+
+    // Sleep until the next epoch, the next byte time or the hang-up, whichever is first.
+    const std::int64_t to_epoch_sim = 1000 - (((receiver.utc_ms() % 1000) + 1000) % 1000);
+    std::int64_t wait = static_cast<std::int64_t>(std::ceil(to_epoch_sim / options.pace));
+    const std::int64_t tx_wait = tx.wait_ms(now);
+    if (tx_wait >= 0) wait = std::min(wait, tx_wait);
+    if (hangup_at >= 0) wait = std::min(wait, hangup_at - now);
+    if (reopen_at >= 0) wait = std::min(wait, reopen_at - now);
+    line.wait(clamp_wait(wait));
+  }
+  return 0;
+}
+
+int run_replay(const std::vector<ReplayItem>& items, Transmitter& tx, const ReplayOptions& options,
+               SessionEnv env) {
+  Line& line = env.line;
+  std::int64_t start = env.now_ms();
+  std::size_t next = 0;
+  const std::int64_t length_ms = items.empty() ? 0 : items.back().at_ms + 1000;
+  auto due_ms = [&](std::int64_t at_ms) {
+    return options.pace > 0.0 ? start + static_cast<std::int64_t>(std::llround(at_ms / options.pace))
+                              : start;
+  };
+  while (!env.stop()) {
+    const std::int64_t now = env.now_ms();
+    while (next < items.size() && due_ms(items[next].at_ms) <= now) {
+      // At pace 0 a frame waits for the line to take the previous one.
+      if (options.pace <= 0.0 && tx.pending() > 0) break;
+      if (line.connected()) tx.enqueue(items[next].frame);
+      ++next;
+    }
+    drain_input(line, nullptr);  // hosts may send commands; a replay does not answer them
+    pump(tx, line, now);
+    if (next == items.size() && tx.pending() == 0) {
+      if (!options.loop) return 0;
+      if (now >= due_ms(length_ms) || options.pace <= 0.0) {
+        start = now;
+        next = 0;
+        continue;
+      }
+    }
+    std::int64_t wait = kLongestWaitMs;
+    const std::int64_t tx_wait = tx.wait_ms(now);
+    if (tx_wait >= 0) wait = std::min(wait, tx_wait);
+    if (next < items.size() && !(options.pace <= 0.0)) wait = std::min(wait, due_ms(items[next].at_ms) - now);
+    if (next == items.size() && options.loop && options.pace > 0.0) wait = std::min(wait, due_ms(length_ms) - now);
+    line.wait(clamp_wait(wait));
+  }
+  return 0;
+}
+
+std::vector<std::uint8_t> synthesize_log(Receiver& receiver, Transmitter& tx, int epochs) {
+  std::vector<std::uint8_t> log;
+  const Receiver::Sink send = [&](Frame f) { tx.enqueue(f); };
+  for (int i = 0; i < epochs; ++i) {
+    receiver.advance(i == 0 ? 0 : 1000, send);
+    const std::vector<std::uint8_t> bytes = tx.take_due(0);
+    log.insert(log.end(), bytes.begin(), bytes.end());
+  }
+  return log;
+}
+
+}  // namespace qx::rxsim

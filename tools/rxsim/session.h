@@ -1,0 +1,48 @@
+// The two ways rxsim drives a line: as a live receiver (epochs, commands, faults, a hang-up) and
+// as a replayer of a raw log. Both take the line, a steady clock and a stop test from outside,
+// so that tests can run them against a fake line and a fake clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "line.h"
+#include "receiver.h"
+#include "replay.h"
+#include "transmitter.h"
+
+namespace qx::rxsim {
+
+struct SessionEnv {
+  Line& line;
+  std::function<std::int64_t()> now_ms;  // steady clock
+  std::function<bool()> stop;
+  std::ostream* log = nullptr;           // verbose traffic notes, or none
+  std::ostream* paths = nullptr;         // where a new pty's path is announced after a hang-up
+};
+
+struct LiveOptions {
+  double pace = 1.0;                     // simulated seconds per second (> 0)
+  std::int64_t hangup_after_ms = -1;     // -1 = never
+  std::size_t max_queue = 8192;          // bytes; further frames are dropped (an overrun)
+};
+
+// Runs until stop() is true. Returns 0, or 1 when the line could not be brought back.
+int run_live(Receiver& receiver, Transmitter& tx, const LiveOptions& options, SessionEnv env);
+
+struct ReplayOptions {
+  double pace = 1.0;  // 0 = as fast as the line allows
+  bool loop = false;
+};
+
+// Sends the items at their times (divided by the pace), then returns 0 once the last byte is on
+// the line; with `loop` it starts again a second after the end until stop() is true.
+int run_replay(const std::vector<ReplayItem>& items, Transmitter& tx, const ReplayOptions& options,
+               SessionEnv env);
+
+// N epochs of the receiver, one simulated second apart, as the bytes a raw log would hold.
+std::vector<std::uint8_t> synthesize_log(Receiver& receiver, Transmitter& tx, int epochs);
+
+}  // namespace qx::rxsim
