@@ -16,7 +16,7 @@ constexpr std::size_t kDateOffset = kMaskOffset + 2;
 constexpr char kSpinner[] = "|/-\\|/-\\";
 
 std::string blank_row(int hour) {
-  char text[8];
+  char text[32];
   std::snprintf(text, sizeof text, "%02d/  :", hour);
   std::string row = text;
   row.resize(kGridRowLength, ' ');
@@ -26,7 +26,7 @@ std::string blank_row(int hour) {
 // "%2d " of the count in its three characters; a count of three digits or more cannot come
 // from a computation and would run into the next column, so it shows as "** ".
 void put_count(std::string& row, std::size_t offset, int count) {
-  char text[8] = "** ";
+  char text[32] = "** ";
   if (count >= -9 && count <= 99) std::snprintf(text, sizeof text, "%2d ", count);
   row.replace(offset, 3, text, 3);
 }
@@ -159,7 +159,7 @@ std::array<GridLine, kScheduleHours> schedule_grid_lines(const Schedule& schedul
     line.row = 4 + g % 12;
     line.column = g < 12 ? 40 : 60;
     line.text = schedule.grid_rows[static_cast<std::size_t>(g)];
-    char hour[8];
+    char hour[32];
     std::snprintf(hour, sizeof hour, "%02d", local_hour(g, local_offset));
     line.text.replace(3, 2, hour, 2);
   }

@@ -22,7 +22,9 @@ double number_from_text(std::string_view text) {
 std::optional<std::int64_t> integer_answer(double value, std::int64_t lo, std::int64_t hi) {
   if (std::isnan(value)) return std::nullopt;
   const double whole = std::trunc(value);
-  // Bounds of the questions are far inside the range where int64 and double agree exactly.
+  // Outside +-2^62 nothing converts safely; every question's range lies far inside it.
+  constexpr double kLimit = 4611686018427387904.0;
+  if (whole <= -kLimit || whole >= kLimit) return std::nullopt;
   if (whole < static_cast<double>(lo) || whole > static_cast<double>(hi)) return std::nullopt;
   return static_cast<std::int64_t>(whole);
 }
@@ -50,8 +52,8 @@ bool sub_type_valid(int requested_type, std::int64_t sub_type) {
 }
 
 UtcTime utc_from_local(const LocalTime& local, int utc_offset) {
-  UtcTime t{local.year, local.month, local.day, local.hour + utc_offset, local.minute,
-            local.second};
+  UtcTime t{local.year,   local.month, local.day, local.hour + utc_offset,
+            local.minute, local.second};
   const auto days_of = [](int month) {
     return month >= 1 && month <= 12 ? kDaysPerMonth[month - 1] : 31;
   };

@@ -47,16 +47,35 @@ bool Cdu::step() {
   }
   screen_.show_error(kClearError);
   switch (*choice) {
-    case 1: exit_program(); return false;
-    case 2: dialogs_.position(); break;
-    case 3: dialogs_.time(); break;
-    case 4: dialogs_.message_request(); break;
-    case 5: dialogs_.setup(); break;
-    case 6: dialogs_.altitude(); break;
-    case 7: dialogs_.restart(); break;
-    case 8: log_dialog(); break;
-    case 9: dialogs_.port2_baud(); break;
-    default: break;  // 10 is accepted and does nothing
+    case 1:
+      exit_program();
+      return false;
+    case 2:
+      dialogs_.position();
+      break;
+    case 3:
+      dialogs_.time();
+      break;
+    case 4:
+      dialogs_.message_request();
+      break;
+    case 5:
+      dialogs_.setup();
+      break;
+    case 6:
+      dialogs_.altitude();
+      break;
+    case 7:
+      dialogs_.restart();
+      break;
+    case 8:
+      log_dialog();
+      break;
+    case 9:
+      dialogs_.port2_baud();
+      break;
+    default:
+      break;  // 10 is accepted and does nothing
   }
   return true;
 }

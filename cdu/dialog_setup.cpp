@@ -58,8 +58,8 @@ void Dialogs::setup() {
   f.velocity_format = byte(12);
   f.velocity_units = byte(13);
   f.nav_mode = byte(14);
-  f.flags = static_cast<std::uint8_t>(a[15] | (a[16] << 1) | (a[17] << 2) | (a[18] << 3) |
-                                      (a[19] << 4));
+  f.flags =
+      static_cast<std::uint8_t>(a[15] | (a[16] << 1) | (a[17] << 2) | (a[18] << 3) | (a[19] << 4));
   send(setup_command(f));
 }
 

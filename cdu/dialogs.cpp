@@ -45,13 +45,13 @@ void Dialogs::send(CommandFrame frame) {
 }
 
 void Dialogs::message_request() {
-  const auto choice = ask(IntegerQuestion{
-      "Enter message type(1=81;2=82;3=83;4=84;5=85;6=86): ", 1, 6, kInvalidSelection});
+  const auto choice = ask(IntegerQuestion{"Enter message type(1=81;2=82;3=83;4=84;5=85;6=86): ", 1,
+                                          6, kInvalidSelection});
   const int type = 0x80 + static_cast<int>(choice);
   for (;;) {
     screen_.show_prompt("Enter the sub-type (in decimal number): ");
-    // Any whole number first; the sub-type rule then decides (it depends on the type).
-    const auto sub = integer_answer(input_.read_number(), INT64_MIN, INT64_MAX);
+    // One byte at most; the sub-type rule then decides (it depends on the type).
+    const auto sub = integer_answer(input_.read_number(), 0, 255);
     if (sub && sub_type_valid(type, *sub)) {
       screen_.show_error(kClearError);
       send(qx::message_request(static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(*sub)));
@@ -78,8 +78,8 @@ void Dialogs::position() {
     const double x = ask(RealQuestion{"Enter ECEF X coordinate (meters): ", lo, hi, kInvalidValue});
     const double y = ask(RealQuestion{"Enter ECEF Y coordinate (meters): ", lo, hi, kInvalidValue});
     const double z = ask(RealQuestion{"Enter ECEF Z coordinate (meters): ", lo, hi, kInvalidValue});
-    send(position_init_ecef(round_half_away_s32(x), round_half_away_s32(y),
-                            round_half_away_s32(z)));
+    send(
+        position_init_ecef(round_half_away_s32(x), round_half_away_s32(y), round_half_away_s32(z)));
   } else {
     position_utm();
   }
@@ -87,9 +87,10 @@ void Dialogs::position() {
 
 void Dialogs::position_utm() {
   // Asked in this order although the frame carries the northing first.
-  const auto zone = ask(IntegerQuestion{"Enter zone number: ", 0, 60, "INVALID ZONE NUMBER ENTERED"});
-  const auto south = ask(IntegerQuestion{"Enter 0 for northern, 1 for southern hemisphere: ", 0,
-                                         1, kInvalidEntry});
+  const auto zone =
+      ask(IntegerQuestion{"Enter zone number: ", 0, 60, "INVALID ZONE NUMBER ENTERED"});
+  const auto south = ask(
+      IntegerQuestion{"Enter 0 for northern, 1 for southern hemisphere: ", 0, 1, kInvalidEntry});
   const auto easting =
       ask(IntegerQuestion{"Enter easting in meters: ", 0, 999999, "INVALID EASTING ENTERED"});
   const auto northing =
@@ -124,13 +125,18 @@ void Dialogs::time() {
     }
     screen_.show_error(kClearError);
     t.hour = static_cast<int>(*hour);
-    t.minute = static_cast<int>(ask(IntegerQuestion{"Enter minute: ", 0, 59, "MINUTE MUST BE FROM 0 TO 59"}));
-    t.second = static_cast<int>(ask(IntegerQuestion{"Enter second: ", 0, 59, "SECOND MUST BE FROM 0 TO 59"}));
-    t.month = static_cast<int>(ask(IntegerQuestion{"Enter month (1-12): ", 1, 12, "MONTH MUST BE FROM 1 TO 12"}));
+    t.minute = static_cast<int>(
+        ask(IntegerQuestion{"Enter minute: ", 0, 59, "MINUTE MUST BE FROM 0 TO 59"}));
+    t.second = static_cast<int>(
+        ask(IntegerQuestion{"Enter second: ", 0, 59, "SECOND MUST BE FROM 0 TO 59"}));
+    t.month = static_cast<int>(
+        ask(IntegerQuestion{"Enter month (1-12): ", 1, 12, "MONTH MUST BE FROM 1 TO 12"}));
     // The day is not compared with the length of the month.
-    t.day = static_cast<int>(ask(IntegerQuestion{"Enter day: ", 1, 31, "DAY MUST BE FROM 1 TO 31"}));
+    t.day =
+        static_cast<int>(ask(IntegerQuestion{"Enter day: ", 1, 31, "DAY MUST BE FROM 1 TO 31"}));
     // "1980 and later", up to the largest year the signed 16-bit answer holds.
-    t.year = static_cast<int>(ask(IntegerQuestion{"Enter year: ", 1980, 32767, "YEAR MUST BE BIGGER THAN 1980"}));
+    t.year = static_cast<int>(
+        ask(IntegerQuestion{"Enter year: ", 1980, 32767, "YEAR MUST BE BIGGER THAN 1980"}));
     break;
   }
   send(time_init(static_cast<std::uint16_t>(t.year), static_cast<std::uint8_t>(t.month),
@@ -139,9 +145,10 @@ void Dialogs::time() {
 }
 
 void Dialogs::altitude() {
-  const auto unit = ask(IntegerQuestion{"Enter Altitude in (1. Meters; 2. Feet): ", 1, 2, kInvalidSelection});
-  const double alt =
-      ask(RealQuestion{unit == 1 ? kAltitudeMetres : kAltitudeFeet, kS16Lo, kS16Hi, kInvalidAltitude});
+  const auto unit =
+      ask(IntegerQuestion{"Enter Altitude in (1. Meters; 2. Feet): ", 1, 2, kInvalidSelection});
+  const double alt = ask(
+      RealQuestion{unit == 1 ? kAltitudeMetres : kAltitudeFeet, kS16Lo, kS16Hi, kInvalidAltitude});
   send(altitude_command(static_cast<std::uint8_t>(unit - 1),
                         static_cast<std::int16_t>(round_half_away_s32(alt))));
 }

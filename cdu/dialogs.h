@@ -39,13 +39,13 @@ class Dialogs {
   Dialogs(Input& input, CduScreen& screen, SerialPort& port, const Clock& clock)
       : input_(input), screen_(screen), port_(port), clock_(clock) {}
 
-  void position();        // item 2
-  void time();            // item 3
-  void message_request(); // item 4
-  void setup();           // item 5
-  void altitude();        // item 6
-  void restart();         // item 7
-  void port2_baud();      // item 9
+  void position();         // item 2
+  void time();             // item 3
+  void message_request();  // item 4
+  void setup();            // item 5
+  void altitude();         // item 6
+  void restart();          // item 7
+  void port2_baud();       // item 9
 
   int utc_offset() const { return utc_offset_; }
 

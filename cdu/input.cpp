@@ -1,5 +1,7 @@
 #include "input.h"
 
+#include <string_view>
+
 #include "answers.h"
 
 namespace qx::cdu {
@@ -12,16 +14,15 @@ bool is_letter_or_digit(std::uint8_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// File names also take the path and drive characters ('/' as well as '\\' on this system).
 bool is_filename_char(std::uint8_t c) {
-  switch (c) {
-    case '\\': case '/': case '.': case '_': case '-': case '$': case ':':
-      return true;
-    default:
-      return is_letter_or_digit(c);
-  }
+  return is_letter_or_digit(c) ||
+         std::string_view("\\/._-$:").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-bool is_number_char(std::uint8_t c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+bool is_number_char(std::uint8_t c) {
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
 
 }  // namespace
 

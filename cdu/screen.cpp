@@ -34,7 +34,9 @@ constexpr std::array<MenuItem, 9> kMainMenu = {{
 }  // namespace
 
 CduScreen::CduScreen(Console& console)
-    : console_(console), top_(console, 1, kSeparatorRow), receive_(console, kReceiveTop, kReceiveBottom) {}
+    : console_(console),
+      top_(console, 1, kSeparatorRow),
+      receive_(console, kReceiveTop, kReceiveBottom) {}
 
 void CduScreen::put_text(int row, int col, std::string_view text) {
   for (const char c : text) {
@@ -112,8 +114,9 @@ void CduScreen::show_log_indicator(std::string_view name) {
 
 void CduScreen::clear_log_indicator() {
   if (indicator_length_ == 0) return;
-  put_text(kSeparatorRow, kSeparatorEnd + 1 - indicator_length_,
-           std::string(static_cast<std::size_t>(indicator_length_), static_cast<char>(kDoubleLine)));
+  put_text(
+      kSeparatorRow, kSeparatorEnd + 1 - indicator_length_,
+      std::string(static_cast<std::size_t>(indicator_length_), static_cast<char>(kDoubleLine)));
   indicator_length_ = 0;
 }
 

@@ -43,6 +43,35 @@ void append_cap(char* buffer, std::size_t& size, std::size_t capacity, const cha
   size += length;
 }
 
+// Sequences that terminals send whatever their terminfo entry says (cursor keys in either
+// keypad mode, the vt220 editing keys, the Linux console's and rxvt's function keys), added
+// where the entry does not bind them already.
+void define_common_keys() {
+  struct Binding {
+    const char* sequence;
+    int key;
+  };
+  static constexpr Binding kBindings[] = {
+      {"\x1b[A", KEY_UP},     {"\x1b[B", KEY_DOWN},    {"\x1b[C", KEY_RIGHT},
+      {"\x1b[D", KEY_LEFT},   {"\x1bOA", KEY_UP},      {"\x1bOB", KEY_DOWN},
+      {"\x1bOC", KEY_RIGHT},  {"\x1bOD", KEY_LEFT},    {"\x1b[H", KEY_HOME},
+      {"\x1b[F", KEY_END},    {"\x1bOH", KEY_HOME},    {"\x1bOF", KEY_END},
+      {"\x1b[1~", KEY_HOME},  {"\x1b[4~", KEY_END},    {"\x1b[7~", KEY_HOME},
+      {"\x1b[8~", KEY_END},   {"\x1b[2~", KEY_IC},     {"\x1b[3~", KEY_DC},
+      {"\x1b[5~", KEY_PPAGE}, {"\x1b[6~", KEY_NPAGE},  {"\x1bOP", KEY_F(1)},
+      {"\x1bOQ", KEY_F(2)},   {"\x1bOR", KEY_F(3)},    {"\x1bOS", KEY_F(4)},
+      {"\x1b[11~", KEY_F(1)}, {"\x1b[12~", KEY_F(2)},  {"\x1b[13~", KEY_F(3)},
+      {"\x1b[14~", KEY_F(4)}, {"\x1b[15~", KEY_F(5)},  {"\x1b[17~", KEY_F(6)},
+      {"\x1b[18~", KEY_F(7)}, {"\x1b[19~", KEY_F(8)},  {"\x1b[20~", KEY_F(9)},
+      {"\x1b[21~", KEY_F(10)}, {"\x1b[[A", KEY_F(1)},  {"\x1b[[B", KEY_F(2)},
+      {"\x1b[[C", KEY_F(3)},  {"\x1b[[D", KEY_F(4)},   {"\x1b[[E", KEY_F(5)},
+      {"\x1b[Z", KEY_BTAB},
+  };
+  for (const Binding& binding : kBindings) {
+    if (key_defined(binding.sequence) == 0) define_key(binding.sequence, binding.key);
+  }
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(const TerminalOptions& options)
@@ -75,6 +104,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   set_escdelay(options.escape_delay_ms);
+  define_common_keys();
 
   const char* term_name = term != nullptr ? term : "";
   const int colors = tigetnum("colors");

@@ -18,7 +18,13 @@ std::uint16_t& ReceiverState::updated_flag(MessageFlag flag) {
 }
 
 std::uint16_t ReceiverState::updated_flag(MessageFlag flag) const {
-  return const_cast<ReceiverState&>(*this).updated_flag(flag);
+  switch (flag) {
+    case MessageFlag::msg81: return msg81_updated;
+    case MessageFlag::msg82: return msg82_updated;
+    case MessageFlag::msg84: return msg84_updated;
+    case MessageFlag::msg83: break;
+  }
+  return msg83_updated;
 }
 
 bool ReceiverState::take_redraw() {

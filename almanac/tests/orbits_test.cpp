@@ -87,6 +87,7 @@ TEST(SatellitePosition, SeriesAgreesWithKeplerIteration) {
     auto raw = no_valid_pages();
     raw[0] = plausible_page();
     raw[0].eccentricity = ecc;  // 0, 0.0039, 0.02
+    raw[0].toa = 100;           // within the week, as a real almanac has it
     const auto frame = almanac_frame(raw);
     const OrbitRecord orbit = load_orbits(frame)[0];
     AlmanacPageTable pages{};
@@ -96,7 +97,7 @@ TEST(SatellitePosition, SeriesAgreesWithKeplerIteration) {
       const double t = orbit.toa_abs + dt;
       const EcefPoint p = satellite_position(t, orbit);
       const test::Vec3 q = test::kepler_position(pages[0], t);
-      const double tolerance = 0.05;
+      const double tolerance = 0.01;
       EXPECT_NEAR(p.x, q.x, tolerance);
       EXPECT_NEAR(p.y, q.y, tolerance);
       EXPECT_NEAR(p.z, q.z, tolerance);

@@ -162,7 +162,7 @@ TEST(LoadSchedule, DamagedFiles) {
   const auto good = encode_schedule_file(counts, 10, "09/20/112");
   auto with_date = [&](std::string_view tail) {
     std::vector<std::uint8_t> bytes(good.begin(), good.begin() + 194);
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    for (const char c : tail) bytes.push_back(static_cast<std::uint8_t>(c));
     return bytes;
   };
   struct Case {

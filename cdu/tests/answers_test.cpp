@@ -2,21 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace qx::cdu {
 namespace {
 
-TEST(NumberFromText, ReadsLikeTheLfConversion) {
+TEST(CduNumberFromText, ReadsLikeTheLfConversion) {
   struct Row {
     const char* text;
     double value;
   };
   const Row rows[] = {
-      {"", 0.0},        {"-", 0.0},        {"+", 0.0},      {".", 0.0},      {"+-5", 0.0},
-      {"--5", 0.0},     {"37", 37.0},      {"2.9", 2.9},    {"+12", 12.0},   {"-0.5", -0.5},
-      {".5", 0.5},      {"5.", 5.0},       {"1.5.3", 1.5},  {"12-3", 12.0},  {"-100.5", -100.5},
-      {"10.00000006", 10.00000006},
+      {"", 0.0},      {"-", 0.0},     {"+", 0.0},         {".", 0.0},
+      {"+-5", 0.0},   {"--5", 0.0},   {"37", 37.0},       {"2.9", 2.9},
+      {"+12", 12.0},  {"-0.5", -0.5}, {".5", 0.5},        {"5.", 5.0},
+      {"1.5.3", 1.5}, {"12-3", 12.0}, {"-100.5", -100.5}, {"10.00000006", 10.00000006},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -26,7 +27,7 @@ TEST(NumberFromText, ReadsLikeTheLfConversion) {
   EXPECT_DOUBLE_EQ(number_from_text(std::string(79, '9')), 1e79);
 }
 
-TEST(IntegerAnswer, TruncatesTowardZeroThenTestsTheWholeRange) {
+TEST(CduIntegerAnswer, TruncatesTowardZeroThenTestsTheWholeRange) {
   struct Row {
     const char* legend;
     double value;
@@ -43,6 +44,9 @@ TEST(IntegerAnswer, TruncatesTowardZeroThenTestsTheWholeRange) {
       {"65546 never wraps to 10", 65546, 0, 89, std::nullopt},
       {"4294967306 never wraps to 10", 4294967306.0, 0, 999999, std::nullopt},
       {"1e79 is refused", 1e79, -2147483648LL, 2147483647LL, std::nullopt},
+      {"2^63 is refused, never converted", 9223372036854775808.0,
+       std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+       std::nullopt},
       {"-1e79 is refused", -1e79, 0, 1, std::nullopt},
       {"-96 quarter hours", -96.7, -96, 96, -96},
       {"-97 quarter hours", -97, -96, 96, std::nullopt},
@@ -55,7 +59,7 @@ TEST(IntegerAnswer, TruncatesTowardZeroThenTestsTheWholeRange) {
   }
 }
 
-TEST(RealAnswer, BoundsAreInclusive) {
+TEST(CduRealAnswer, BoundsAreInclusive) {
   EXPECT_TRUE(real_answer_in(90.0, -90, 90));
   EXPECT_TRUE(real_answer_in(-90.0, -90, 90));
   EXPECT_FALSE(real_answer_in(90.0000001, -90, 90));
@@ -64,7 +68,7 @@ TEST(RealAnswer, BoundsAreInclusive) {
   EXPECT_FALSE(real_answer_in(-32768.5, -32768, 32767));
 }
 
-TEST(LeadingDecimal, TakesTheDigitsAtTheStart) {
+TEST(CduLeadingDecimal, TakesTheDigitsAtTheStart) {
   EXPECT_EQ(leading_decimal("12"), 12);
   EXPECT_EQ(leading_decimal("007"), 7);
   EXPECT_EQ(leading_decimal("9pm"), 9);
@@ -73,7 +77,7 @@ TEST(LeadingDecimal, TakesTheDigitsAtTheStart) {
   EXPECT_GT(*leading_decimal("99999999999999999999"), 23);  // saturates, never wraps
 }
 
-TEST(SubType, FollowsTheOutputFormatByteForMessage81) {
+TEST(CduSubType, FollowsTheOutputFormatByteForMessage81) {
   for (int sub = -1; sub <= 256; ++sub) {
     SCOPED_TRACE(sub);
     const bool expected81 = sub >= 0 && sub < 128 && (sub & 0x0F) <= 4;
@@ -87,7 +91,7 @@ TEST(SubType, FollowsTheOutputFormatByteForMessage81) {
   EXPECT_FALSE(sub_type_valid(0x81, 256));  // its low byte 0 would pass
 }
 
-TEST(UtcFromLocal, RollsTheDateForwardAndBack) {
+TEST(CduUtcFromLocal, RollsTheDateForwardAndBack) {
   struct Row {
     const char* legend;
     LocalTime local;
@@ -99,6 +103,7 @@ TEST(UtcFromLocal, RollsTheDateForwardAndBack) {
       {"new year", {1993, 12, 31, 22, 10, 0}, 5, {1994, 1, 1, 3, 10, 0}},
       {"28 February in any year", {1995, 2, 28, 23, 0, 0}, 2, {1995, 3, 1, 1, 0, 0}},
       {"28 February of a leap year too", {1996, 2, 28, 23, 0, 0}, 2, {1996, 3, 1, 1, 0, 0}},
+      {"29 February counts past 28 days", {1996, 2, 29, 23, 0, 0}, 2, {1996, 3, 2, 1, 0, 0}},
       {"end of April", {1995, 4, 30, 20, 0, 0}, 4, {1995, 5, 1, 0, 0, 0}},
       {"next day inside the month", {1995, 4, 29, 20, 0, 0}, 24, {1995, 4, 30, 20, 0, 0}},
       {"back a day", {1995, 4, 29, 2, 0, 0}, -3, {1995, 4, 28, 23, 0, 0}},

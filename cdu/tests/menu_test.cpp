@@ -16,9 +16,9 @@ std::string screen_row(std::initializer_list<std::pair<int, std::string>> parts)
   return row;
 }
 
-using MenuTest = CduFixture;
+using CduMenu = CduFixture;
 
-TEST_F(MenuTest, DrawsTheLayoutAndAsksForAChoice) {
+TEST_F(CduMenu, DrawsTheLayoutAndAsksForAChoice) {
   type("");
   answers({});
   run_script();
@@ -44,7 +44,7 @@ TEST_F(MenuTest, DrawsTheLayoutAndAsksForAChoice) {
   EXPECT_EQ(port_.settings().tx_buffer_size, 1024u);
 }
 
-TEST_F(MenuTest, ChoicesAndInvalidEntries) {
+TEST_F(CduMenu, ChoicesAndInvalidEntries) {
   struct Row {
     const char* typed;
     const char* error;
@@ -60,6 +60,7 @@ TEST_F(MenuTest, ChoicesAndInvalidEntries) {
       {"11", "INVALID ENTRY", kChoice},
       {"-1", "INVALID ENTRY", kChoice},
       {"65543", "INVALID ENTRY", kChoice},  // never wrapped to 7
+      {"9223372036854775815", "INVALID ENTRY", kChoice},
       {"2.9", "", "Enter pos in (0=L/L,Alt(m);1=L/L,Alt(f);2=ECEF;3=UTM,Alt):"},
       {"+7.99", "", "Invalidate memory (0=none; 1=RAM only ;2=RAM and NVRAM):"},
   };
@@ -75,7 +76,7 @@ TEST_F(MenuTest, ChoicesAndInvalidEntries) {
   }
 }
 
-TEST_F(MenuTest, BackspaceAtTheStartDoesNothing) {
+TEST_F(CduMenu, BackspaceAtTheStartDoesNothing) {
   type("\b\b");
   answers({});
   run_script();
@@ -84,32 +85,37 @@ TEST_F(MenuTest, BackspaceAtTheStartDoesNothing) {
   EXPECT_EQ(console_.cursor_col(), 29);
 }
 
-TEST_F(MenuTest, ALetterRingsTheBellAndVanishes) {
+TEST_F(CduMenu, ALetterRingsTheBellAndVanishes) {
   type("4x");
-  answers({});
-  run_script();
-  EXPECT_EQ(console_.bell_count(), 1);
-  EXPECT_EQ(row(7), screen_row({{15, "ENTER CHOICE: 4"}}));
-  EXPECT_EQ(console_.cursor_col(), 30);
+  std::string line;
+  int bells = 0, col = 0;
+  console_.push_action([&] {
+    line = row(7);
+    bells = console_.bell_count();
+    col = console_.cursor_col();
+  });
   type("\r");  // the letter is not part of the number: 4 is the message request
   answers({});
   run_script();
+  EXPECT_EQ(bells, 1);
+  EXPECT_EQ(line, screen_row({{15, "ENTER CHOICE: 4"}}));
+  EXPECT_EQ(col, 30);
   EXPECT_EQ(prompts_.back(), "Enter message type(1=81;2=82;3=83;4=84;5=85;6=86):");
 }
 
-TEST_F(MenuTest, BackspaceTakesBackTheLastCharacter) {
+TEST_F(CduMenu, BackspaceTakesBackTheLastCharacter) {
   type("45\b");
-  answers({});
-  run_script();
-  EXPECT_EQ(row(7), screen_row({{15, "ENTER CHOICE: 4"}}));
-  EXPECT_EQ(console_.bell_count(), 0);
+  std::string line;
+  console_.push_action([&] { line = row(7); });
   type("\r");
   answers({});
   run_script();
+  EXPECT_EQ(line, screen_row({{15, "ENTER CHOICE: 4"}}));
+  EXPECT_EQ(console_.bell_count(), 0);
   EXPECT_EQ(prompts_.back(), "Enter message type(1=81;2=82;3=83;4=84;5=85;6=86):");
 }
 
-TEST_F(MenuTest, KeysWithoutACharacterRingTheBellAtANumberPrompt) {
+TEST_F(CduMenu, KeysWithoutACharacterRingTheBellAtANumberPrompt) {
   console_.push_key(key::kF1);
   console_.push_key(key::kUp);
   answers({});
@@ -118,22 +124,28 @@ TEST_F(MenuTest, KeysWithoutACharacterRingTheBellAtANumberPrompt) {
   EXPECT_EQ(row(7), screen_row({{15, "ENTER CHOICE: "}}));
 }
 
-TEST_F(MenuTest, ANumberStopsAtSeventyNineCharacters) {
+TEST_F(CduMenu, ANumberStopsAtSeventyNineCharacters) {
   type(std::string(80, '1'));
-  answers({});
-  run_script();
-  EXPECT_EQ(console_.bell_count(), 1);  // only the 80th
-  // 79 characters from column 29: 52 on the prompt row, 27 on the next.
-  EXPECT_EQ(row(7).substr(28), std::string(52, '1'));
-  EXPECT_EQ(console_.cursor_row(), 8);
-  EXPECT_EQ(console_.cursor_col(), 28);
+  int bells = 0, cursor_row = 0, cursor_col = 0;
+  std::string line;
+  console_.push_action([&] {
+    bells = console_.bell_count();
+    line = row(7);
+    cursor_row = console_.cursor_row();
+    cursor_col = console_.cursor_col();
+  });
   type("\r");
   answers({});
   run_script();
+  EXPECT_EQ(bells, 1);  // only the 80th
+  // 79 characters from column 29: 52 on the prompt row, 27 on the next.
+  EXPECT_EQ(line.substr(28), std::string(52, '1'));
+  EXPECT_EQ(cursor_row, 8);
+  EXPECT_EQ(cursor_col, 28);
   EXPECT_EQ(errors_.back(), "INVALID ENTRY");
 }
 
-TEST_F(MenuTest, BackspaceAcrossAWrappedEntry) {
+TEST_F(CduMenu, BackspaceAcrossAWrappedEntry) {
   type(std::string(52, '1') + "\b");
   answers({});
   run_script();
@@ -142,7 +154,7 @@ TEST_F(MenuTest, BackspaceAcrossAWrappedEntry) {
   EXPECT_EQ(console_.cursor_col(), 80);
 }
 
-TEST_F(MenuTest, ExitClosesThePortAndKeepsTheScreen) {
+TEST_F(CduMenu, ExitClosesThePortAndKeepsTheScreen) {
   type("1\r");
   EXPECT_FALSE(run_script());
   EXPECT_FALSE(port_.is_open());
@@ -152,7 +164,7 @@ TEST_F(MenuTest, ExitClosesThePortAndKeepsTheScreen) {
   EXPECT_EQ(port_.close_count(), 1);
 }
 
-TEST_F(MenuTest, WaitsForInputInsteadOfSpinning) {
+TEST_F(CduMenu, WaitsForInputInsteadOfSpinning) {
   // With an empty script the console lets the program wait a few times, then ends the run.
   console_.set_idle_wait_limit(3);
   run_script();
@@ -161,7 +173,7 @@ TEST_F(MenuTest, WaitsForInputInsteadOfSpinning) {
   EXPECT_EQ(console_.wait_count(), 4);
 }
 
-TEST_F(MenuTest, ALineThatFailsIsNotWaitedOn) {
+TEST_F(CduMenu, ALineThatFailsIsNotWaitedOn) {
   console_.set_idle_wait_limit(0);
   port_.fail_next_read(EIO);
   run_script();
@@ -169,10 +181,12 @@ TEST_F(MenuTest, ALineThatFailsIsNotWaitedOn) {
   EXPECT_EQ(console_.last_wait_timeout(), Input::kIdleWaitMs);
 }
 
-TEST_F(MenuTest, SignalEndsTheRunAndClosesTheLog) {
+TEST_F(CduMenu, SignalEndsTheRunAndClosesTheLog) {
   const std::string log = path("sig.log");
   type("8\r" + log + "\r");
-  console_.push_action([this] { port_.feed({0x24, 0x24, 0x00, 0x06, 0x02, 0x00, 0x85, 0x00, 0x81, 0x0A}); });
+  console_.push_action([this] {
+    port_.feed({0x24, 0x24, 0x00, 0x06, 0x02, 0x00, 0x85, 0x00, 0x81, 0x0A});
+  });
   type("0");  // the frame is shown after this key
   console_.push_signal(15);
   const RunResult result = run(cdu_);
@@ -182,10 +196,12 @@ TEST_F(MenuTest, SignalEndsTheRunAndClosesTheLog) {
   EXPECT_EQ(read_file(log), "24 24 00 06 02 00 85 00 81 0a \r\n");
 }
 
-TEST_F(MenuTest, AFailedSendEndsTheRunAndClosesTheLog) {
+TEST_F(CduMenu, AFailedSendEndsTheRunAndClosesTheLog) {
   const std::string log = path("send.log");
   type("8\r" + log + "\r");
-  console_.push_action([this] { port_.feed({0x24, 0x24, 0x00, 0x06, 0x02, 0x00, 0x85, 0x01, 0x80, 0x0A}); });
+  console_.push_action([this] {
+    port_.feed({0x24, 0x24, 0x00, 0x06, 0x02, 0x00, 0x85, 0x01, 0x80, 0x0A});
+  });
   type("7\r");
   console_.push_action([this] { port_.limit_next_write(3, EIO); });
   type("1\r");
@@ -195,7 +211,7 @@ TEST_F(MenuTest, AFailedSendEndsTheRunAndClosesTheLog) {
   EXPECT_EQ(read_file(log), "24 24 00 06 02 00 85 01 80 0a \r\n");
 }
 
-TEST_F(MenuTest, RunEndsNormallyWithItemOne) {
+TEST_F(CduMenu, RunEndsNormallyWithItemOne) {
   type("10\r1\r");
   EXPECT_EQ(run(cdu_).ending, Ending::kExit);
 }

@@ -35,7 +35,7 @@ std::string hex_of(const std::vector<std::uint8_t>& bytes, std::size_t from, std
 
 std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
-class ReceiveTest : public CduFixture {
+class CduReceive : public CduFixture {
  protected:
   // Frames arrive while the menu prompt waits; "0" lets wait_key drain them.
   void arrive(const std::vector<std::uint8_t>& bytes) {
@@ -45,7 +45,7 @@ class ReceiveTest : public CduFixture {
   void start_log(const std::string& name) { type("8\r" + name + "\r"); }
 };
 
-TEST_F(ReceiveTest, FramesGiveLinesOfTwentySixBytesOnScreenAndInTheLog) {
+TEST_F(CduReceive, FramesGiveLinesOfTwentySixBytesOnScreenAndInTheLog) {
   const std::string log = path("frames.log");
   start_log(log);
   const std::size_t sizes[] = {10, 26, 27, 30};
@@ -76,7 +76,7 @@ TEST_F(ReceiveTest, FramesGiveLinesOfTwentySixBytesOnScreenAndInTheLog) {
   EXPECT_EQ(console_.cursor_col(), 33);
 }
 
-TEST_F(ReceiveTest, TheAreaScrollsAndKeepsItsPosition) {
+TEST_F(CduReceive, TheAreaScrollsAndKeepsItsPosition) {
   std::vector<std::uint8_t> frame = make_frame(10);
   for (int i = 0; i < 17; ++i) {
     frame[5] = static_cast<std::uint8_t>(i);
@@ -92,7 +92,7 @@ TEST_F(ReceiveTest, TheAreaScrollsAndKeepsItsPosition) {
   EXPECT_EQ(row(9), std::string(79, '\xCD') + " ");  // the top part never scrolls
 }
 
-TEST_F(ReceiveTest, BadFramesAndStrayBytesAreReportedNotShown) {
+TEST_F(CduReceive, BadFramesAndStrayBytesAreReportedNotShown) {
   const std::string log = path("bad.log");
   start_log(log);
   std::vector<std::uint8_t> bad = make_frame(10);
@@ -113,7 +113,7 @@ TEST_F(ReceiveTest, BadFramesAndStrayBytesAreReportedNotShown) {
   EXPECT_EQ(read_file(log), "24 24 00 06 85 05 06 07 87 0a \r\n");
 }
 
-TEST_F(ReceiveTest, ALengthPastTheBufferIsDropped) {
+TEST_F(CduReceive, ALengthPastTheBufferIsDropped) {
   std::vector<std::uint8_t> huge(1100, 0x11);
   huge[0] = huge[1] = '$';
   huge[2] = 0x04;  // L = 1080: more than the 1024-byte frame buffer holds
@@ -125,14 +125,14 @@ TEST_F(ReceiveTest, ALengthPastTheBufferIsDropped) {
   EXPECT_EQ(row(11), std::string(80, ' '));
 }
 
-TEST_F(ReceiveTest, CommandsSentAreNotShown) {
+TEST_F(CduReceive, CommandsSentAreNotShown) {
   type("7\r0\r");
   run_script();
   EXPECT_EQ(sent(), "24 24 00 04 06 00 02 0A");
   EXPECT_EQ(row(10), std::string(80, ' '));
 }
 
-TEST_F(ReceiveTest, LogIndicatorAndItsRemoval) {
+TEST_F(CduReceive, LogIndicatorAndItsRemoval) {
   const std::string log = path("abc.log");
   start_log(log);
   answers({});
@@ -156,15 +156,15 @@ TEST_F(ReceiveTest, LogIndicatorAndItsRemoval) {
   EXPECT_EQ(rig.row(9), std::string(79 - upper.size(), '\xCD') + upper + " ");
 }
 
-TEST_F(ReceiveTest, AnExistingFileIsKeptUnlessTheAnswerIsYes) {
+TEST_F(CduReceive, AnExistingFileIsKeptUnlessTheAnswerIsYes) {
   struct Row {
     const char* legend;
     const char* answer;
     bool overwritten;
   };
   const Row rows[] = {
-      {"n", "n", false}, {"Enter", "\r", false}, {"Escape", "\x1b", false}, {"N", "N", false},
-      {"digit", "1", false}, {"y", "y", true},  {"Y", "Y", true},
+      {"n", "n", false},     {"Enter", "\r", false}, {"Escape", "\x1b", false}, {"N", "N", false},
+      {"digit", "1", false}, {"y", "y", true},       {"Y", "Y", true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.legend);
@@ -184,7 +184,7 @@ TEST_F(ReceiveTest, AnExistingFileIsKeptUnlessTheAnswerIsYes) {
   }
 }
 
-TEST_F(ReceiveTest, ALongNameShowsItsTail) {
+TEST_F(CduReceive, ALongNameShowsItsTail) {
   const std::string name = dir_.string() + "/" + std::string(50, 'a') + ".log";
   ASSERT_GT(name.size(), 64u);
   start_log(name);
@@ -200,7 +200,7 @@ TEST_F(ReceiveTest, ALongNameShowsItsTail) {
   EXPECT_EQ(row(9), std::string(79, '\xCD') + " ");
 }
 
-TEST_F(ReceiveTest, AFileThatCannotBeOpenedLeavesLoggingOff) {
+TEST_F(CduReceive, AFileThatCannotBeOpenedLeavesLoggingOff) {
   start_log(path("nodir/x.log"));
   answers({});
   run_script();
@@ -209,7 +209,7 @@ TEST_F(ReceiveTest, AFileThatCannotBeOpenedLeavesLoggingOff) {
   EXPECT_EQ(row(9), std::string(79, '\xCD') + " ");
 }
 
-TEST_F(ReceiveTest, AFullDiskStopsLoggingAndSaysSo) {
+TEST_F(CduReceive, AFullDiskStopsLoggingAndSaysSo) {
   start_log("/dev/full");  // it exists: the overwrite question comes first
   type("Y");
   std::string separator_while_logging;

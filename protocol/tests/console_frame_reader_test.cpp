@@ -74,6 +74,18 @@ TEST_F(ConsoleReader, ChecksumErrorIsReportedAndTheFrameNotShown) {
   EXPECT_EQ(sink.events, (Events{"CHECKSUM ERROR", "frame 10"}));
 }
 
+TEST_F(ConsoleReader, OneDamagedByteBeforeTheLineFeedIsNeverShown) {
+  for (std::size_t offset = 0; offset + 1 < kTenByteFrame.size(); ++offset) {
+    SCOPED_TRACE("offset " + std::to_string(offset));
+    RecordingSink fresh_sink;
+    ConsoleFrameReader fresh(fresh_sink);
+    Bytes damaged = kTenByteFrame;
+    damaged[offset] ^= 0x01;
+    for (std::uint8_t b : damaged) fresh.feed(b);
+    EXPECT_TRUE(fresh_sink.frames.empty());
+  }
+}
+
 TEST_F(ConsoleReader, WrongLastByteIsStillShown) {
   Bytes frame = kTenByteFrame;
   frame[9] = 0x00;

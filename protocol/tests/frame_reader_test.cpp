@@ -75,6 +75,24 @@ TEST_F(FrameReaderPoll, MissingLineFeedDropsTheFrameAndTheByteAfterIt) {
   EXPECT_EQ(port.pending_rx(), 0u);
 }
 
+TEST_F(FrameReaderPoll, NoFrameSurvivesOneDamagedByte) {
+  const char* const regions[] = {"sync",  "sync",  "length", "length", "type",
+                                 "body",  "body",  "body",   "checksum", "line feed"};
+  for (std::size_t offset = 0; offset < kTenByteFrame.size(); ++offset) {
+    for (std::uint8_t flip : {0x01, 0x80}) {
+      SCOPED_TRACE(std::string(regions[offset]) + " at " + std::to_string(offset) + " ^ " +
+                   std::to_string(flip));
+      FrameReader fresh;
+      Bytes damaged = kTenByteFrame;
+      damaged[offset] ^= flip;
+      port.feed(damaged);
+      while (port.pending_rx() > 0 || fresh.skip_next_poll) {
+        ASSERT_EQ(frame_reader_poll(port, fresh), 0);
+      }
+    }
+  }
+}
+
 TEST_F(FrameReaderPoll, TwoFramesWaitingNeedTwoPolls) {
   const Bytes second = make_frame(0x82, 16);
   port.feed(concat({kTenByteFrame, second}));

@@ -179,8 +179,8 @@ TEST_F(ConvertTest, EpochsAndTheirLines) {
       {"position format 0x60 (UTM) with a negative 16-bit altitude",
        join({fix_with([](Fix& f) { f.format = 0x70; f.a = 5800000; f.b = 500000; f.c = static_cast<std::int32_t>(0xFFDD2101); f.vc = 25; }),
              kTime, kTrack}),
-       {"45296 302400.0  5800000   500000      -35  123   27    2" + kChannels + " 1/0/04/06/05/12/17/30 02/01/01/025"},
-       {"302400.0  5800000   500000      -35  123   27    2"}},
+       {"45296 302400.0  5800000   500000      -35  123 2700    2" + kChannels + " 1/0/04/06/05/12/17/30 02/01/01/025"},
+       {"302400.0  5800000   500000      -35  123 2700    2"}},
       {"dead reckoning, more than ten fix satellites show ten PRNs",
        join({fix_with([](Fix& f) { f.flags = 0x04; f.sats = 12; f.prns = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}; }), kTime, kTrack}),
        {"45296 " + kBasePvt + kChannels + " 1/1/12/06/01/02/03/04/05/06/07/08/09/10 02/01/01/025"},
@@ -223,7 +223,8 @@ TEST_F(ConvertTest, HeaderLines) {
 
 TEST_F(ConvertTest, AFullDiskStopsTheConversion) {
   Bytes log;
-  for (int i = 0; i < 20000; ++i) log = join({log, fix_frame(base_fix()), kTime, kTrack});
+  const Bytes epoch = join({fix_frame(base_fix()), kTime, kTrack});
+  for (int i = 0; i < 20000; ++i) log.insert(log.end(), epoch.begin(), epoch.end());
   std::FILE* input = std::tmpfile();
   ASSERT_NE(input, nullptr);
   std::fwrite(log.data(), 1, log.size(), input);
@@ -261,7 +262,8 @@ TEST(ProgressLine, RewritesInPlaceAndWipesItselfAtTheEnd) {
 
 TEST_F(ConvertTest, TheProgramShowsProgressOnlyOnATerminalAndForLargeInputs) {
   Bytes log;
-  for (int i = 0; i < 100; ++i) log = join({log, fix_frame(base_fix()), kTime, kTrack});
+  const Bytes epoch = join({fix_frame(base_fix()), kTime, kTrack});
+  for (int i = 0; i < 100; ++i) log.insert(log.end(), epoch.begin(), epoch.end());
   std::ofstream(dir_ / "BIG.LOG", std::ios::binary).write(reinterpret_cast<const char*>(log.data()), static_cast<std::streamsize>(log.size()));
   const std::vector<std::string> args = {(dir_ / "BIG").string()};
   struct Case {

@@ -1,1 +1,130 @@
-int main(){}
+// rxsim: arguments, files and the exit status; the work is in rxsim_lib.
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <variant>
+
+#include "almanac_source.h"
+#include "frame_splitter.h"
+#include "line.h"
+#include "options.h"
+#include "receiver.h"
+#include "replay.h"
+#include "session.h"
+
+namespace {
+
+using namespace qx::rxsim;
+
+std::filesystem::path executable_path(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path(argv0) : self;
+}
+
+std::vector<std::uint8_t> read_file(const std::string& name, bool& ok) {
+  std::ifstream in(name, std::ios::binary);
+  ok = static_cast<bool>(in);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes through a temporary name, so a failed run never leaves half a log under the name.
+bool write_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  const std::string tmp = name + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::filesystem::remove(tmp);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, name, ec);
+  return !ec;
+}
+
+int run(const Options& o, const char* argv0) {
+  const double line_rate = o.baud / 10.0;
+  std::unique_ptr<Line> line;
+  std::vector<ReplayItem> items;
+  ReceiverConfig config;
+
+  if (o.replay) {
+    bool ok = false;
+    const std::vector<std::uint8_t> bytes = read_file(*o.replay, ok);
+    if (!ok) {
+      std::cerr << "rxsim: cannot read " << *o.replay << "\n";
+      return 1;
+    }
+    items = replay_schedule(split_frames(bytes));
+    if (items.empty()) {
+      std::cerr << "rxsim: " << *o.replay << " holds no valid frame\n";
+      return 1;
+    }
+  } else {
+    const std::filesystem::path almanac =
+        o.almanac ? std::filesystem::path(*o.almanac) : default_almanac_path(executable_path(argv0));
+    auto frame = read_almanac_frame(almanac);
+    if (const auto* problem = std::get_if<std::string>(&frame)) {
+      std::cerr << "rxsim: " << *problem << "\n";
+      return 1;
+    }
+    config.almanac_frame = std::get<AlmanacFrame>(frame);
+    config.start = {o.latitude_deg, o.longitude_deg, o.altitude_m};
+    config.speed_mps = o.speed_mps;
+    config.heading_deg = std::fmod(o.heading_deg, 360.0);
+    config.declination_deg = o.declination_deg;
+    config.start_utc_ms = o.start_utc_ms ? *o.start_utc_ms : system_utc_ms();
+  }
+
+  if (o.write_log) {
+    config.start_utc_ms -= ((config.start_utc_ms % 1000) + 1000) % 1000;  // epochs on the second
+    Receiver receiver(config);
+    Transmitter tx(0.0, o.faults);
+    if (!write_file(*o.write_log, synthesize_log(receiver, tx, o.epochs))) {
+      std::cerr << "rxsim: cannot write " << *o.write_log << "\n";
+      return 1;
+    }
+    return 0;
+  }
+
+  install_stop_signals();
+  try {
+    line = o.device ? open_device_line(*o.device, o.baud) : open_pty_line(o.link);
+  } catch (const std::exception& e) {
+    std::cerr << "rxsim: " << e.what() << "\n";
+    return 1;
+  }
+  std::cout << line->path() << std::endl;
+  std::cerr << "rxsim: " << (o.replay ? "replaying " + *o.replay : std::string("receiver")) << " on "
+            << line->path() << (o.link ? " (link " + *o.link + ")" : std::string()) << ", "
+            << o.baud << " baud\n";
+
+  Transmitter tx(line_rate, o.faults);
+  SessionEnv env{*line, steady_ms, stop_requested, o.verbose ? &std::cerr : nullptr, &std::cout};
+  if (o.replay) return run_replay(items, tx, {o.pace, o.loop}, env);
+  Receiver receiver(config);
+  LiveOptions live;
+  live.pace = o.pace;
+  if (o.hangup_after_s > 0) live.hangup_after_ms = std::llround(o.hangup_after_s * 1000.0);
+  return run_live(receiver, tx, live, env);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const ParseResult parsed = parse_options(args, std::cout, std::cerr);
+    if (!parsed.options) return parsed.exit_code;
+    return run(*parsed.options, argv[0]);
+  } catch (const std::exception& e) {
+    std::cerr << "rxsim: " << e.what() << "\n";
+    return 1;
+  }
+}

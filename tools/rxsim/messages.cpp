@@ -24,6 +24,16 @@ void put32(std::uint8_t* at, std::uint32_t v) {
   put16(at + 2, static_cast<std::uint16_t>(v & 0xFFFF));
 }
 
+// Rounding half away from zero, saturating at the field's range (NaN gives 0).
+template <typename Int>
+Int round_to(double v) {
+  if (!(v == v)) return 0;
+  const double r = std::round(v);
+  if (r <= static_cast<double>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
+  if (r >= static_cast<double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
+  return static_cast<Int>(r);
+}
+
 // Truncation toward zero, saturating at the field's range (NaN gives 0).
 template <typename Int>
 Int truncate_to(double v) {
@@ -85,15 +95,14 @@ void put_velocity(std::uint8_t* f, const NavSolution& nav, std::uint8_t format, 
     double heading = nav.heading_deg - (magnetic ? nav.declination_deg : 0.0);
     heading = std::fmod(heading, 360.0);
     if (heading < 0.0) heading += 360.0;
-    put16(f + 23, truncate_to<std::uint16_t>(speed * 10.0));
-    put16(f + 25, static_cast<std::uint16_t>(std::min(truncate_to<std::uint16_t>(heading * 100.0),
-                                                      std::uint16_t{35999})));
+    put16(f + 23, round_to<std::uint16_t>(speed * 10.0));
+    put16(f + 25, static_cast<std::uint16_t>(round_to<std::uint16_t>(heading * 100.0) % 36000));
   } else {
     constexpr double kRad = 3.141592653589793 / 180.0;
     const double north = speed * std::cos(nav.heading_deg * kRad);
     const double east = speed * std::sin(nav.heading_deg * kRad);
-    put16(f + 23, static_cast<std::uint16_t>(truncate_to<std::int16_t>(north * 10.0)));
-    put16(f + 25, static_cast<std::uint16_t>(truncate_to<std::int16_t>(east * 10.0)));
+    put16(f + 23, static_cast<std::uint16_t>(round_to<std::int16_t>(north * 10.0)));
+    put16(f + 25, static_cast<std::uint16_t>(round_to<std::int16_t>(east * 10.0)));
     put16(f + 27, 0);
   }
 }

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "receiver_state.h"
+#include "sim_state.h"
 
 namespace qx::rxsim {
 
@@ -17,7 +17,8 @@ Frame make_frame(std::uint8_t type, std::span<const std::uint8_t> body);
 
 // Position and velocity in `output_format` (message 81 byte 5: bits 0-3 units, bit 4 velocity
 // format, bits 5-6 position format). Lat/lon in 1e-7 degree, heights, ECEF and UTM in whole
-// metres (or feet), all truncated toward zero; heading magnetic when `magnetic` is set.
+// metres (or feet), all truncated toward zero; speeds and headings rounded to their tenths and
+// hundredths; the heading magnetic when `magnetic` is set.
 Frame encode_msg81(const NavSolution& nav, std::uint8_t output_format, bool magnetic);
 // UTC, or local time (UTC + local_offset quarter hours) when the setup asks for it.
 Frame encode_msg82(const NavSolution& nav, const SetupRecord& in_use, bool time_from_receiver);

@@ -12,7 +12,7 @@
 #include "messages.h"
 #include "motion.h"
 #include "orbits.h"
-#include "receiver_state.h"
+#include "sim_state.h"
 #include "sky.h"
 
 namespace qx::rxsim {

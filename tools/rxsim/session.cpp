@@ -111,6 +111,8 @@ int run_live(Receiver& receiver, Transmitter& tx, const LiveOptions& options, Se
 int run_replay(const std::vector<ReplayItem>& items, Transmitter& tx, const ReplayOptions& options,
                SessionEnv env) {
   Line& line = env.line;
+  // A replay waits for its listener: nothing is sent until a host has the line open.
+  while (!env.stop() && !line.connected()) line.wait(kLongestWaitMs);
   std::int64_t start = env.now_ms();
   std::size_t next = 0;
   const std::int64_t length_ms = items.empty() ? 0 : items.back().at_ms + 1000;

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "receiver_state.h"
+#include "sim_state.h"
 #include "visibility.h"
 
 namespace qx::rxsim {

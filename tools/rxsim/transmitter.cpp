@@ -39,13 +39,15 @@ std::vector<std::uint8_t> Transmitter::take_due(std::int64_t now_ms) {
     const double byte_ms = 1000.0 / rate_;
     const double now = static_cast<double>(now_ms);
     // A line that stood idle starts afresh: unused byte times do not pile up into a burst.
-    if (next_free_ms_ < now - byte_ms) next_free_ms_ = now;
+    if (drained_ && next_free_ms_ < now) next_free_ms_ = now;
+    drained_ = false;
     const double due = next_free_ms_ > now ? 0.0 : std::floor((now - next_free_ms_) / byte_ms) + 1.0;
     n = std::min(n, static_cast<std::size_t>(due));
     next_free_ms_ += static_cast<double>(n) * byte_ms;
   }
   std::vector<std::uint8_t> out(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+  if (queue_.empty()) drained_ = true;
   return out;
 }
 

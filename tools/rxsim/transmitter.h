@@ -48,7 +48,10 @@ class Transmitter {
   void unsend(std::span<const std::uint8_t> bytes, std::size_t accepted);
   // Milliseconds from `now_ms` until the next byte may go; -1 with nothing queued.
   std::int64_t wait_ms(std::int64_t now_ms) const;
-  void clear() { queue_.clear(); }
+  void clear() {
+    queue_.clear();
+    drained_ = true;
+  }
   std::size_t pending() const { return queue_.size(); }
 
  private:
@@ -56,6 +59,7 @@ class Transmitter {
   FaultInjector faults_;
   std::deque<std::uint8_t> queue_;
   double next_free_ms_ = 0.0;  // when the line can start its next byte
+  bool drained_ = true;        // the queue ran empty: the line may have stood idle since
 };
 
 }  // namespace qx::rxsim

@@ -1,4 +1,4 @@
-#include "receiver_state.h"
+#include "sim_state.h"
 
 namespace qx::rxsim {
 

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# cdu in a real terminal against rxsim on a pty: quiet the periodic output with a setup
+# command, open a log file, request message 85 sub-type 0 from the menu, and find the reply's
+# hex line both in the receive area and, with CR LF, in the log file. Item 1 ends with status 0.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+
+[ -x "$E2E_BIN/cdu" ] || e2e_fail "no cdu in $E2E_BIN"
+[ -x "$E2E_BIN/rxsim" ] || e2e_fail "no rxsim in $E2E_BIN"
+
+link="$E2E_WORK/com1"
+"$E2E_BIN/rxsim" --link "$link" >"$E2E_WORK/rxsim.out" 2>"$E2E_WORK/rxsim.err" &
+E2E_PIDS+=($!)
+for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.1; done
+[ -e "$link" ] || e2e_fail "rxsim made no pty link: $(cat "$E2E_WORK/rxsim.err")"
+
+e2e_start cdu env QX770_COM1="$link" sh -c '"$0"; echo "$?" > cdu.status' "$E2E_BIN/cdu"
+e2e_wait_for cdu 'TEN CHANNEL OEM CDU'
+e2e_wait_for cdu 'ENTER CHOICE: *$'
+
+# Answer one question: type the text, press Enter, wait for the next prompt.
+answer() {
+  e2e_keys cdu -l "$1"
+  e2e_keys cdu Enter
+  e2e_wait_for cdu "$2"
+}
+
+# Setup: RAM only, every periodic message off, the rest 0 (auto mode, km/h, WGS-84...).
+answer 5 'NVRAM \(0 = YES; 1 = NO\)\? *$'
+answer 1 'type 81 message output rate'
+for question in 'type 82' 'type 83' 'type 84' 'PDOP cutoff' 'mask angle' 'minimum signal' \
+                'Velocity Averaging' 'local time offset' 'pos format' 'map datum' \
+                'velocity format' 'Km/Hr' 'navigation mode' 'heading type' 'UTC; 1 = Local' \
+                'Dead-Reckoning' 'Force 2D' 'Filter the heading'; do
+  answer 0 "$question"
+done
+answer 0 'ENTER CHOICE: *$'
+sleep 2  # let frames already on their way arrive
+
+answer 8 'Enter filename for logging: *$'
+answer e2e.log 'Logging to -> E2E.LOG'
+e2e_wait_for cdu 'ENTER CHOICE: *$'
+
+answer 4 'Enter message type'
+answer 5 'Enter the sub-type'
+answer 0 'ENTER CHOICE: *$'
+e2e_wait_for cdu '^24 24 00 14 85 '
+
+screen_line=$(e2e_capture cdu | grep -E '^24 24 00 14 85 ' | tail -n 1)
+[ ${#screen_line} -eq 71 ] || e2e_fail "message 85 line of ${#screen_line} characters: '$screen_line'"
+e2e_wait_file "$E2E_WORK/e2e.log"
+for _ in $(seq 50); do grep -q '^24 24 00 14 85 ' "$E2E_WORK/e2e.log" && break; sleep 0.1; done
+log_line=$(grep -E '^24 24 00 14 85 ' "$E2E_WORK/e2e.log" | tail -n 1) ||
+  e2e_fail "no message 85 line in the log: $(cat -A "$E2E_WORK/e2e.log")"
+[ "$log_line" = "$screen_line "$'\r' ] ||
+  e2e_fail "log line '$(printf %s "$log_line" | cat -A)' differs from the screen's '$screen_line'"
+# Every log line is a receive display line ending in CR LF.
+if grep -v -E $'^([0-9a-f]{2} ){1,26}\r$' "$E2E_WORK/e2e.log" | grep -q .; then
+  e2e_fail "log holds other lines: $(cat -A "$E2E_WORK/e2e.log")"
+fi
+
+e2e_keys cdu -l 1
+e2e_keys cdu Enter
+for _ in $(seq 50); do [ -s "$E2E_WORK/cdu.status" ] && break; sleep 0.1; done
+[ "$(cat "$E2E_WORK/cdu.status" 2>/dev/null)" = 0 ] || e2e_fail "cdu did not end with status 0"
+
+# Again, and end it with SIGTERM while it logs: status 143, every line logged so far kept.
+rm -f "$E2E_WORK/cdu.status"
+e2e_start cdu2 env QX770_COM1="$link" sh -c '"$0"; echo "$?" > cdu.status' "$E2E_BIN/cdu"
+e2e_wait_for cdu2 'ENTER CHOICE: *$'
+e2e_keys cdu2 -l 8; e2e_keys cdu2 Enter
+e2e_wait_for cdu2 'Enter filename for logging: *$'
+e2e_keys cdu2 -l e2e2.log; e2e_keys cdu2 Enter
+e2e_wait_for cdu2 'Logging to -> E2E2.LOG'
+for key in 4 5 1; do e2e_keys cdu2 -l "$key"; e2e_keys cdu2 Enter; sleep 0.2; done
+e2e_wait_for cdu2 '^24 24 00 14 85 01 '
+shell_pid=$(e2e_tmux display-message -p -t cdu2 '#{pane_pid}')
+cdu_pid=$(pgrep -P "$shell_pid" -x cdu) || e2e_fail "no cdu process under $shell_pid"
+kill -TERM "$cdu_pid"
+for _ in $(seq 50); do [ -s "$E2E_WORK/cdu.status" ] && break; sleep 0.1; done
+[ "$(cat "$E2E_WORK/cdu.status" 2>/dev/null)" = 143 ] ||
+  e2e_fail "cdu ended with '$(cat "$E2E_WORK/cdu.status" 2>/dev/null)' after SIGTERM, not 143"
+grep -q $'^24 24 00 14 85 01 .*\r$' "$E2E_WORK/e2e2.log" ||
+  e2e_fail "the log lost its lines: $(cat -A "$E2E_WORK/e2e2.log")"
+e2e_pass

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The console and the text window layer on a real terminal: textwin_demo in tmux draws a
+# double-framed window with a title and coloured text; the frame must arrive as the Unicode box
+# characters in the right colours (16 and 8 colour terminals, and monochrome), keys must arrive
+# as PC key codes, and every way out (q, the fatal box, Ctrl-C, SIGTERM, Ctrl-Z and fg) must
+# leave the terminal in its normal mode.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+DEMO="$E2E_BIN/textwin_demo"
+[ -x "$DEMO" ] || e2e_fail "no $DEMO"
+
+# Starts the demo in session $1 with TERM $2 (and env settings after it) under a shell with
+# job control; the wrapper records the exit status and the terminal mode afterwards (and while
+# the demo is stopped) in files named after the session. Enter resumes a stopped demo (fg).
+start_demo() {
+  local name=$1 term=$2; shift 2
+  e2e_start "$name" bash --norc -c "set -m; echo BEFORE-MARK
+    env TERM=$term LC_ALL=C.UTF-8 $* '$DEMO' 2>$name.err; st=\$?
+    while [ \$st = 148 ]; do
+      stty -a >$name.stopped; echo STOPPED-MARK; read -r _; fg >/dev/null; st=\$?
+    done
+    echo \$st >$name.status; stty -a >$name.stty; echo AFTER-MARK; sleep 600"
+  e2e_wait_for "$name" "TEXTWIN DEMO"
+}
+
+# The foreground colour, background colour and attribute codes in force where the first
+# occurrence of text $2 starts in captured line $1 (tmux capture-pane -e): "fg bg attrs".
+sgr_at() {
+  local line=$1 text=$2 fg=39 bg=49 attrs="" params p
+  local before=${line%%"$text"*}
+  while [[ $before =~ $'\e'\[([0-9\;]*)m(.*) ]]; do
+    params=${BASH_REMATCH[1]}
+    before=${BASH_REMATCH[2]}
+    IFS=';' read -ra list <<<"${params:-0}"
+    for p in "${list[@]}"; do
+      case $p in
+        0) fg=39; bg=49; attrs="" ;;
+        3[0-9]|9[0-7]) fg=$p ;;
+        4[0-9]|10[0-7]) bg=$p ;;
+        *) attrs="$attrs$p," ;;
+      esac
+    done
+  done
+  echo "$fg $bg $attrs"
+}
+
+expect_sgr() {  # session row text expected-fg expected-bg [attribute that must be on]
+  local line got
+  line=$(e2e_capture "$1" -e | sed -n "${2}p")
+  got=$(sgr_at "$line" "$3")
+  read -r fg bg attrs <<<"$got"
+  [ "$fg" = "$4" ] && [ "$bg" = "$5" ] || e2e_fail "$1 row $2 '$3': colours '$got', want $4 $5"
+  if [ -n "${6:-}" ]; then
+    [[ ",$attrs" == *",$6,"* ]] || e2e_fail "$1 row $2 '$3': attributes '$attrs', want $6"
+  fi
+}
+
+wait_status() {  # session expected-status
+  e2e_wait_file "$E2E_WORK/$1.status"
+  local status
+  status=$(cat "$E2E_WORK/$1.status")
+  [ "$status" = "$2" ] || e2e_fail "$1 exited $status, want $2"
+  e2e_wait_file "$E2E_WORK/$1.stty"
+  grep -Eq '(^| )icanon( |$)' "$E2E_WORK/$1.stty" || e2e_fail "$1: terminal left without icanon"
+  grep -Eq '(^| )echo( |$)' "$E2E_WORK/$1.stty" || e2e_fail "$1: terminal left without echo"
+  e2e_wait_for "$1" "AFTER-MARK"
+  e2e_capture "$1" | grep -q "BEFORE-MARK" || e2e_fail "$1: the shell's screen did not come back"
+  if e2e_capture "$1" | grep -q "TEXTWIN DEMO"; then e2e_fail "$1: the program's screen stayed"; fi
+}
+
+# --- a 256-colour terminal: box characters, colours, keys ---
+start_demo main screen-256color
+screen=$(e2e_capture main)
+row() { sed -n "${1}p" <<<"$screen"; }
+[[ $(row 8) == "               ╔═════════════════ TEXTWIN DEMO ═════════════════╗" ]] ||
+  e2e_fail "top frame line: $(row 8)"
+[[ $(row 18) == "               ╚════════════════════════════════════════ q/Quit ╝" ]] ||
+  e2e_fail "bottom frame line: $(row 18)"
+for r in 9 10 11 12 13 14 15 16 17; do
+  [[ $(row "$r") == "               ║"*"║" ]] || e2e_fail "side frame on row $r: $(row "$r")"
+done
+[[ $(row 9) == *"Colours █▓▒░ 25°"* ]] || e2e_fail "code page 437 text: $(row 9)"
+grep -q "display: colour" <<<"$screen" || e2e_fail "not in colour"
+expect_sgr main 8 "╔" 93 44        # 0x1E: yellow on blue
+expect_sgr main 8 " TEXTWIN" 93 44 # title in the frame's attribute
+expect_sgr main 9 " Colours" 97 41 # 0x4F: bright white on red
+expect_sgr main 18 " q/Quit" 30 47 # 0x70: black on light grey
+
+send_and_expect() {  # key code
+  e2e_keys main "$1"
+  e2e_wait_for main "Last key: $2" 5
+}
+send_and_expect F1 3B00
+send_and_expect Up 4800
+send_and_expect NPage 5100
+send_and_expect M-n 3100
+send_and_expect Escape 011B
+sleep 0.2  # past the escape delay, or the next key would read as Alt+key
+send_and_expect BSpace 0E08
+send_and_expect a 1E61
+
+# Ctrl-Z: the shell's screen and mode while stopped, a full redraw after fg.
+e2e_keys main C-z
+e2e_wait_for main "STOPPED-MARK" 5
+grep -Eq '(^| )icanon( |$)' "$E2E_WORK/main.stopped" || e2e_fail "stopped without the shell's mode"
+e2e_capture main | grep -q "BEFORE-MARK" || e2e_fail "stopped without the shell's screen"
+e2e_keys main Enter
+e2e_wait_for main "Last key: 1E61" 5
+[[ $(e2e_capture main | sed -n 8p) == *"╔═"*"TEXTWIN DEMO"*"╗" ]] || e2e_fail "no full redraw"
+send_and_expect b 3062
+
+e2e_keys main q
+wait_status main 0
+
+# --- an 8-colour terminal: bright foregrounds as bold ---
+start_demo eight screen
+expect_sgr eight 8 "╔" 33 44 1
+expect_sgr eight 9 " Colours" 37 41 1
+e2e_keys eight q
+wait_status eight 0
+
+# --- monochrome (NO_COLOR): the highlighted text in reverse video ---
+start_demo mono screen-256color NO_COLOR=1
+e2e_capture mono | grep -q "display: monochrome" || e2e_fail "NO_COLOR did not make it monochrome"
+expect_sgr mono 18 " q/Quit" 39 49 7
+expect_sgr mono 9 " Colours" 39 49 1
+e2e_keys mono q
+wait_status mono 0
+
+# --- the fatal box: status 1, its three lines on stderr after the restore ---
+start_demo fatal screen-256color
+e2e_keys fatal w
+wait_status fatal 1
+printf 'Too many windows!\n\nProgram halted.\n' | cmp -s - "$E2E_WORK/fatal.err" ||
+  e2e_fail "fatal lines on stderr: $(cat -A "$E2E_WORK/fatal.err")"
+
+# --- signals: Ctrl-C and SIGTERM end it cleanly with 128 + the signal ---
+start_demo intr screen-256color
+e2e_keys intr C-c
+wait_status intr 130
+
+start_demo term screen-256color
+term_pid=$(pgrep -P "$(e2e_tmux display -p -t term '#{pane_pid}')" -x textwin_demo || true)
+[ -n "$term_pid" ] || e2e_fail "cannot find the demo's process"
+kill -TERM "$term_pid"
+wait_status term 143
+
+e2e_pass

@@ -1,0 +1,51 @@
+#include "almanac_source.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "orbits.h"
+
+#ifndef RXSIM_SOURCE_DIR
+#define RXSIM_SOURCE_DIR "."
+#endif
+
+namespace qx::rxsim {
+
+std::variant<AlmanacFrame, std::string> read_almanac_frame(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "cannot open almanac " + file.string();
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t b = 0;
+  while (bytes.size() < 65536 && in.read(reinterpret_cast<char*>(&b), 1)) bytes.push_back(b);
+  static constexpr std::array<std::uint8_t, 5> kHeader{'$', '$', 0x04, 0x04, 0x86};
+  for (std::size_t at = 0; at + 1032 <= bytes.size(); ++at) {
+    if (!std::equal(kHeader.begin(), kHeader.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at))) {
+      continue;
+    }
+    if (bytes[at + 1031] != 0x0A) continue;
+    AlmanacFrame frame{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), frame.size(), frame.begin());
+    frame[5] = 0x00;  // the layout the almanac store searches for
+    const OrbitTable orbits = load_orbits(frame);
+    if (std::none_of(orbits.begin(), orbits.end(), [](const OrbitRecord& o) { return o.valid; })) {
+      return "almanac " + file.string() + " has no valid page";
+    }
+    return frame;
+  }
+  return file.string() + " holds no almanac frame (1032 bytes from \"$$\" 04 04 86)";
+}
+
+std::filesystem::path default_almanac_path(const std::filesystem::path& executable) {
+  std::error_code ec;
+  const std::filesystem::path beside =
+      executable.parent_path() / ".." / ".." / "tests" / "data" / "sample.alm";
+  if (!executable.empty() && std::filesystem::is_regular_file(beside, ec)) {
+    return beside.lexically_normal();
+  }
+  return std::filesystem::path(RXSIM_SOURCE_DIR) / "tests" / "data" / "sample.alm";
+}
+
+}  // namespace qx::rxsim

@@ -1,0 +1,89 @@
+#include "options.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace qx::rxsim {
+namespace {
+
+ParseResult parse(std::vector<std::string> args, std::string* err_text = nullptr) {
+  std::ostringstream out, err;
+  ParseResult r = parse_options(args, out, err);
+  if (err_text) *err_text = err.str();
+  return r;
+}
+
+TEST(Options, DefaultsAndValues) {
+  ParseResult r = parse({});
+  ASSERT_TRUE(r.options);
+  EXPECT_DOUBLE_EQ(r.options->latitude_deg, 37.752);
+  EXPECT_DOUBLE_EQ(r.options->longitude_deg, -122.5);
+  EXPECT_DOUBLE_EQ(r.options->altitude_m, 10.0);
+  EXPECT_EQ(r.options->baud, 9600);
+  EXPECT_FALSE(r.options->start_utc_ms);
+
+  r = parse({"--lat", "-33.9", "--lon=151.2", "--time", "2026-03-01T12:00:00Z", "--baud", "4800",
+             "--link", "/tmp/x", "--corrupt", "0.01", "--seed", "42", "--speed", "20",
+             "--heading", "270", "--hangup-after", "5", "--pace", "4"});
+  ASSERT_TRUE(r.options);
+  EXPECT_DOUBLE_EQ(r.options->latitude_deg, -33.9);
+  EXPECT_EQ(r.options->start_utc_ms, parse_iso8601_utc("2026-03-01T12:00:00Z"));
+  EXPECT_EQ(r.options->baud, 4800);
+  EXPECT_EQ(r.options->link, "/tmp/x");
+  EXPECT_DOUBLE_EQ(r.options->faults.corrupt, 0.01);
+  EXPECT_EQ(r.options->faults.seed, 42u);
+  EXPECT_DOUBLE_EQ(r.options->hangup_after_s, 5.0);
+  EXPECT_DOUBLE_EQ(r.options->pace, 4.0);
+}
+
+TEST(Options, ErrorsExitWithStatus2AndSayWhy) {
+  const std::string almanac = testing::sample_almanac_path();
+  struct Row {
+    std::vector<std::string> args;
+    const char* said;
+  } rows[] = {
+      {{"--lat", "91"}, "--lat"},
+      {{"--lat", "north"}, "--lat"},
+      {{"--baud", "9601"}, "--baud"},
+      {{"--time", "yesterday"}, "ISO 8601"},
+      {{"--time", "2026-03-01T12:00:00+02:00"}, "ISO 8601"},
+      {{"--corrupt", "1.5"}, "--corrupt"},
+      {{"--link", "/tmp/a", "--device", "/dev/ttyS0"}, "excludes"},
+      {{"--loop"}, "--replay"},
+      {{"--epochs", "5"}, "--write-log"},
+      {{"--replay", "/nonexistent/log"}, "--replay"},
+      {{"--replay", almanac, "--write-log", "x"}, "excludes"},
+      {{"--pace", "0"}, "--replay only"},
+      {{"--hangup-after", "0"}, "--hangup-after"},
+      {{"--no-such-option"}, "no-such-option"},
+      {{"stray"}, "stray"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args.front());
+    std::string err;
+    const ParseResult r = parse(row.args, &err);
+    EXPECT_FALSE(r.options);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(err.find(row.said), std::string::npos) << err;
+    EXPECT_NE(err.find("--help"), std::string::npos);
+  }
+}
+
+TEST(Options, HelpDocumentsEveryOption) {
+  std::ostringstream out, err;
+  const ParseResult r = parse_options({"--help"}, out, err);
+  EXPECT_FALSE(r.options);
+  EXPECT_EQ(r.exit_code, 0);
+  for (const char* name : {"--lat", "--lon", "--alt", "--speed", "--heading", "--time", "--almanac",
+                           "--baud", "--link", "--device", "--pace", "--replay", "--loop",
+                           "--write-log", "--epochs", "--corrupt", "--garbage", "--drop",
+                           "--hangup-after", "--seed", "--verbose"}) {
+    EXPECT_NE(out.str().find(name), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace qx::rxsim

@@ -1,0 +1,324 @@
+// The built rxsim on real pseudo-terminals: what a host sees when it opens the line, sends
+// commands and reads frames with the monitor's frame reader.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "commands.h"
+#include "frame.h"
+#include "frame_reader.h"
+#include "frame_splitter.h"
+#include "message_decoder.h"
+
+extern char** environ;
+
+namespace qx::rxsim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Received {
+  std::vector<std::uint8_t> frame;
+  double at_s = 0.0;  // since the reader started
+};
+
+// One rxsim process; its first line on stdout is the path a host opens.
+class Rxsim {
+ public:
+  explicit Rxsim(std::vector<std::string> args) {
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    args.insert(args.begin(), RXSIM_BINARY);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, RXSIM_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    stdout_ = out[0];
+  }
+  ~Rxsim() {
+    stop();
+    if (stdout_ >= 0) close(stdout_);
+  }
+  // The next line rxsim prints, waiting up to `seconds`.
+  std::string next_line(double seconds = 5.0) {
+    std::string line;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < deadline) {
+      pollfd p{stdout_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char c;
+      if (read(stdout_, &c, 1) != 1) break;
+      if (c == '\n') return line;
+      line += c;
+    }
+    return line;
+  }
+  // SIGTERM and the exit status (-1 when it did not end normally).
+  int stop() {
+    if (pid_ <= 0) return status_;
+    kill(pid_, SIGTERM);
+    return wait_exit();
+  }
+  int wait_exit() {
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_ = -1;
+    return status_;
+  }
+  bool running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  pid_t pid_ = -1;
+  int stdout_ = -1;
+  int status_ = -1;
+};
+
+// The host end: opens the pty raw, sends commands, reads frames through FrameReader.
+class Host {
+ public:
+  explicit Host(const std::string& path) {
+    fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd_ >= 0) {
+      termios t{};
+      tcgetattr(fd_, &t);
+      cfmakeraw(&t);
+      tcsetattr(fd_, TCSANOW, &t);
+    }
+    start_ = Clock::now();
+  }
+  ~Host() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  void send(qx::CommandFrame c) {
+    qx::append_checksum(c.span(), c.size - 2);
+    ASSERT_EQ(write(fd_, c.bytes.data(), c.size), static_cast<ssize_t>(c.size));
+  }
+  // Frames read for `seconds`, or until `until` returns true for one of them, or the line ends.
+  std::vector<Received> read_for(double seconds, const std::function<bool(const Received&)>& until = {}) {
+    std::vector<Received> got;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < deadline) {
+      pollfd p{fd_, POLLIN, 0};
+      poll(&p, 1, 20);
+      std::uint8_t buf[512];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n < 0 && errno != EAGAIN) {
+        hung_up_ = true;
+        break;
+      }
+      for (ssize_t i = 0; i < n; ++i) {
+        if (reader_.feed(buf[i]) != qx::FrameReader::Feed::frame) continue;
+        const auto f = reader_.frame();
+        got.push_back({{f.begin(), f.end()}, std::chrono::duration<double>(Clock::now() - start_).count()});
+        if (until && until(got.back())) return got;
+      }
+    }
+    return got;
+  }
+  bool hung_up() const { return hung_up_; }
+
+ private:
+  int fd_ = -1;
+  qx::FrameReader reader_;
+  Clock::time_point start_;
+  bool hung_up_ = false;
+};
+
+std::size_t count(const std::vector<Received>& frames, std::uint8_t type) {
+  std::size_t n = 0;
+  for (const Received& r : frames) n += r.frame[4] == type;
+  return n;
+}
+
+std::string temp_path(const char* name) {
+  return (std::filesystem::temp_directory_path() /
+          (std::string("rxsim-test-") + std::to_string(getpid()) + "-" + name))
+      .string();
+}
+
+TEST(RxsimPty, AnswersARequestForTheNvramRecordAndRemovesItsLink) {
+  const std::string link = temp_path("link");
+  Rxsim sim({"--link", link, "--time", "2026-03-01T12:00:00Z", "--baud", "115200"});
+  const std::string path = sim.next_line();
+  ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+  ASSERT_EQ(std::filesystem::read_symlink(link).string(), path);
+  Host host(link);
+  ASSERT_TRUE(host.ok());
+  host.send(qx::message_request(0x85, 1));
+  const auto got = host.read_for(3.0, [](const Received& r) { return r.frame[4] == 0x85; });
+  ASSERT_FALSE(got.empty());
+  ASSERT_EQ(got.back().frame[4], 0x85);
+  EXPECT_EQ(got.back().frame.size(), 24u);
+  qx::ReceiverState state;
+  qx::decode_message(got.back().frame, state);
+  EXPECT_EQ(got.back().frame[5], 1);
+  EXPECT_EQ(state.setup_updated[1], 1);
+  EXPECT_EQ(state.setup_record[1].rate_81, 1);
+  EXPECT_EQ(state.setup_record[1].rate_84, 5);
+  EXPECT_EQ(state.setup_record[1].mask_angle, 10);
+  EXPECT_EQ(sim.stop(), 0);
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+TEST(RxsimPty, SetupRatesOneZeroFiveZero) {
+  // Five simulated seconds per second: 20 epochs in 4 s.
+  Rxsim sim({"--time", "2026-03-01T12:00:00Z", "--pace", "5", "--baud", "115200"});
+  Host host(sim.next_line());
+  ASSERT_TRUE(host.ok());
+  qx::SetupCommandFields f;
+  f.setup_store = 1;
+  f.rate_81 = 1;
+  f.rate_83 = 5;
+  f.pdop_cutoff = 1200;
+  f.mask_angle = 10;
+  host.send(qx::setup_command(f));
+  const auto ack = host.read_for(3.0, [](const Received& r) { return r.frame[4] == 0x01; });
+  ASSERT_FALSE(ack.empty());
+  ASSERT_EQ(ack.back().frame, (std::vector<std::uint8_t>{0x24, 0x24, 0x00, 0x04, 0x01, 0x00, 0x05, 0x0A}));
+  const auto got = host.read_for(4.0);
+  // Count per simulated second by the time of week the 81s carry.
+  std::vector<double> tow81, tow83;
+  double last_tow = -1.0;
+  for (const Received& r : got) {
+    qx::ReceiverState s;
+    qx::decode_message(r.frame, s);
+    if (r.frame[4] == 0x81) tow81.push_back(last_tow = s.position_fix.fix_tow);
+    if (r.frame[4] == 0x83 && last_tow >= 0) tow83.push_back(last_tow);
+  }
+  EXPECT_NEAR(static_cast<double>(tow81.size()), 20.0, 3.0);
+  EXPECT_EQ(count(got, 0x82), 0u);
+  EXPECT_EQ(count(got, 0x84), 0u);
+  EXPECT_NEAR(static_cast<double>(tow83.size()), 4.0, 1.0);
+  for (std::size_t i = 1; i < tow81.size(); ++i) EXPECT_DOUBLE_EQ(tow81[i] - tow81[i - 1], 1.0);
+  for (std::size_t i = 1; i < tow83.size(); ++i) EXPECT_DOUBLE_EQ(tow83[i] - tow83[i - 1], 5.0);
+}
+
+TEST(RxsimPty, RestartIsFollowedByTheAnnouncement) {
+  Rxsim sim({"--time", "2026-03-01T12:00:00Z", "--baud", "115200"});
+  Host host(sim.next_line());
+  ASSERT_TRUE(host.ok());
+  host.read_for(0.3);
+  host.send(qx::restart_command(2));
+  std::vector<std::vector<std::uint8_t>> announced;
+  host.read_for(3.0, [&](const Received& r) {
+    if (r.frame[4] == 0x01) announced.push_back(r.frame);
+    return announced.size() == 2;
+  });
+  ASSERT_EQ(announced.size(), 2u);
+  EXPECT_EQ(announced[0][5], 0);
+  EXPECT_EQ(announced[1][5], 1);
+  // And the fix sequence starts again from sky search.
+  const auto after = host.read_for(3.0, [](const Received& r) { return r.frame[4] == 0x84; });
+  ASSERT_FALSE(after.empty());
+  ASSERT_EQ(after.back().frame[4], 0x84);
+  EXPECT_LE(after.back().frame[10], 2);
+}
+
+TEST(RxsimPty, ReplaySendsTheLogInOrderAtItsPace) {
+  const std::string log = temp_path("replay.log");
+  {
+    Rxsim writer({"--write-log", log, "--epochs", "6", "--time", "2026-03-01T12:00:00Z"});
+    ASSERT_EQ(writer.wait_exit(), 0);
+  }
+  std::FILE* file = std::fopen(log.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<std::uint8_t> bytes;
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
+  std::fclose(file);
+  const auto expected = split_frames(bytes);
+  ASSERT_EQ(expected.size(), 6u * 3 + 2);
+
+  Rxsim sim({"--replay", log, "--pace", "2", "--baud", "115200"});
+  Host host(sim.next_line());
+  ASSERT_TRUE(host.ok());
+  const auto got = host.read_for(6.0, [&](const Received&) { return false; });
+  EXPECT_EQ(sim.wait_exit(), 0);  // the replay ends by itself
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].frame, expected[i]) << "frame " << i;
+  // Six epochs at pace 2: one every half second. Count the epochs per interval.
+  const double t0 = got.front().at_s;
+  std::size_t first_second = 0, all = 0;
+  for (const Received& r : got) {
+    if (r.frame[4] != 0x81) continue;
+    ++all;
+    first_second += r.at_s - t0 < 1.25;
+  }
+  EXPECT_EQ(all, 6u);
+  EXPECT_GE(first_second, 2u);
+  EXPECT_LE(first_second, 4u);
+  EXPECT_NEAR(got.back().at_s - t0, 2.5, 0.6);
+  std::filesystem::remove(log);
+}
+
+TEST(RxsimPty, HangupComesBackOnANewPtyBehindTheLink) {
+  const std::string link = temp_path("hangup-link");
+  Rxsim sim({"--link", link, "--hangup-after", "1", "--time", "2026-03-01T12:00:00Z", "--baud", "115200"});
+  const std::string first = sim.next_line();
+  Host host(link);
+  ASSERT_TRUE(host.ok());
+  const auto before = host.read_for(3.0);
+  EXPECT_TRUE(host.hung_up());
+  EXPECT_GE(count(before, 0x81), 1u);
+  const std::string second = sim.next_line(3.0);
+  ASSERT_EQ(second.rfind("/dev/pts/", 0), 0u);
+  EXPECT_EQ(std::filesystem::read_symlink(link).string(), second);
+  Host again(link);
+  ASSERT_TRUE(again.ok());
+  const auto after = again.read_for(3.0, [](const Received& r) { return r.frame[4] == 0x81; });
+  EXPECT_GE(count(after, 0x81), 1u);
+  EXPECT_EQ(sim.stop(), 0);
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+TEST(RxsimPty, DrivesAnExistingDevice) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  Rxsim sim({"--device", slave, "--time", "2026-03-01T12:00:00Z", "--baud", "115200"});
+  EXPECT_EQ(sim.next_line(), slave);
+  qx::FrameReader reader;
+  std::size_t frames = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(3);
+  while (frames < 3 && Clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    poll(&p, 1, 50);
+    std::uint8_t buf[256];
+    const ssize_t n = read(master, buf, sizeof buf);
+    for (ssize_t i = 0; i < n; ++i) frames += reader.feed(buf[i]) == qx::FrameReader::Feed::frame;
+  }
+  EXPECT_GE(frames, 3u);
+  EXPECT_EQ(sim.stop(), 0);
+  close(master);
+}
+
+TEST(RxsimPty, BadOptionsExitWithStatus2) {
+  Rxsim sim({"--baud", "12345"});
+  EXPECT_EQ(sim.wait_exit(), 2);
+}
+
+}  // namespace
+}  // namespace qx::rxsim
