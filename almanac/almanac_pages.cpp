@@ -28,9 +28,9 @@ AlmanacPage decode_page(const std::uint8_t* b) {
   return p;
 }
 
-std::string format(const char* spec, double value) {
+std::string format(const char* pattern, double value) {
   char text[64];
-  std::snprintf(text, sizeof text, spec, value);
+  std::snprintf(text, sizeof text, pattern, value);
   return text;
 }
 

@@ -107,41 +107,48 @@ void Dialogs::time() {
     screen_.show_prompt("Enter hour or <CR> to use current time: ");
     const std::string word = input_.read_word(20);
     if (word.empty()) {
-      // The clock is read before the offset question, so answering it adds no time.
-      const LocalTime local = clock_.now();
-      if (utc_offset_ < -24 || utc_offset_ > 24) {
-        utc_offset_ = static_cast<std::int16_t>(ask(IntegerQuestion{
-            "Enter hours of UTC offset (UTC - local): ", -24, 24, "INVALID TIME OFFSET"}));
-      } else {
-        screen_.show_error(kClearError);
-      }
-      t = utc_from_local(local, utc_offset_);
+      t = current_utc();
       break;
     }
     const auto hour = leading_decimal(word);
-    if (!hour || *hour > 23) {
-      screen_.show_error("HOUR MUST BE FROM 0 TO 23");
-      continue;
+    if (hour && *hour <= 23) {
+      screen_.show_error(kClearError);
+      t = typed_time(static_cast<int>(*hour));
+      break;
     }
-    screen_.show_error(kClearError);
-    t.hour = static_cast<int>(*hour);
-    t.minute = static_cast<int>(
-        ask(IntegerQuestion{"Enter minute: ", 0, 59, "MINUTE MUST BE FROM 0 TO 59"}));
-    t.second = static_cast<int>(
-        ask(IntegerQuestion{"Enter second: ", 0, 59, "SECOND MUST BE FROM 0 TO 59"}));
-    t.month = static_cast<int>(
-        ask(IntegerQuestion{"Enter month (1-12): ", 1, 12, "MONTH MUST BE FROM 1 TO 12"}));
-    // The day is not compared with the length of the month.
-    t.day =
-        static_cast<int>(ask(IntegerQuestion{"Enter day: ", 1, 31, "DAY MUST BE FROM 1 TO 31"}));
-    // "1980 and later", up to the largest year the signed 16-bit answer holds.
-    t.year = static_cast<int>(
-        ask(IntegerQuestion{"Enter year: ", 1980, 32767, "YEAR MUST BE BIGGER THAN 1980"}));
-    break;
+    screen_.show_error("HOUR MUST BE FROM 0 TO 23");
   }
   send(time_init(static_cast<std::uint16_t>(t.year), static_cast<std::uint8_t>(t.month),
                  static_cast<std::uint8_t>(t.day), static_cast<std::uint8_t>(t.hour),
                  static_cast<std::uint8_t>(t.minute), static_cast<std::uint8_t>(t.second)));
+}
+
+UtcTime Dialogs::current_utc() {
+  // The clock is read before the offset question, so answering it adds no time.
+  const LocalTime local = clock_.now();
+  if (utc_offset_ < -24 || utc_offset_ > 24) {
+    utc_offset_ = static_cast<std::int16_t>(ask(IntegerQuestion{
+        "Enter hours of UTC offset (UTC - local): ", -24, 24, "INVALID TIME OFFSET"}));
+  } else {
+    screen_.show_error(kClearError);
+  }
+  return utc_from_local(local, utc_offset_);
+}
+
+UtcTime Dialogs::typed_time(int hour) {
+  const auto answer = [this](const IntegerQuestion& question) {
+    return static_cast<int>(ask(question));
+  };
+  UtcTime t;
+  t.hour = hour;
+  t.minute = answer({"Enter minute: ", 0, 59, "MINUTE MUST BE FROM 0 TO 59"});
+  t.second = answer({"Enter second: ", 0, 59, "SECOND MUST BE FROM 0 TO 59"});
+  t.month = answer({"Enter month (1-12): ", 1, 12, "MONTH MUST BE FROM 1 TO 12"});
+  // The day is not compared with the length of the month.
+  t.day = answer({"Enter day: ", 1, 31, "DAY MUST BE FROM 1 TO 31"});
+  // "1980 and later", up to the largest year the signed 16-bit answer holds.
+  t.year = answer({"Enter year: ", 1980, 32767, "YEAR MUST BE BIGGER THAN 1980"});
+  return t;
 }
 
 void Dialogs::altitude() {

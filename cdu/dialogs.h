@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "answers.h"
 #include "clock.h"
 #include "commands.h"
 #include "input.h"
@@ -54,6 +55,8 @@ class Dialogs {
   double ask(const RealQuestion& question);
   void send(CommandFrame frame);
   void position_utm();
+  UtcTime current_utc();
+  UtcTime typed_time(int hour);
 
   Input& input_;
   CduScreen& screen_;

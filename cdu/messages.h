@@ -1,4 +1,4 @@
-// Texts of the cdu screen that more than one part uses.
+// Texts of the cdu screen that more than one module uses.
 #pragma once
 
 namespace qx::cdu {

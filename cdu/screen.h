@@ -42,8 +42,6 @@ class CduScreen {
   // The whole screen as the active region and the cursor on row 25, column 1 (at exit).
   void finish();
 
-  Console& console() { return console_; }
-
  private:
   void put_text(int row, int col, std::string_view text);
 

@@ -8,8 +8,8 @@ namespace qx {
 inline constexpr double kWgs84A = 6378137.0;                     // semi-major axis, m
 inline constexpr double kWgs84E2 = 0.006694379990141316;         // first eccentricity squared
 inline constexpr double kWgs84OneMinusE2 = 0.9933056200098587;   // 1 - e^2, the same double
-// Radians per degree with 15 significant digits, slightly below pi/180: positions shown as
-// ECEF must match those of the original tools to the metre, so it is kept as it was.
+// Radians per degree with 15 significant digits, slightly below pi/180, kept as it is: the
+// ECEF integers shown and stored must match the established figures to the metre.
 inline constexpr double kEcefRadiansPerDegree = 0.017453292519943;
 
 struct EcefPosition {

@@ -22,17 +22,17 @@ Split split(double value) {
                truncate_to_int16((r - minutes) * 100.0)};
 }
 
-std::string format(const char* spec, int degrees, int minutes, int hundredths, char hemisphere) {
+std::string format(const char* pattern, int degrees, int minutes, int hundredths, char hemisphere) {
   char text[48];
-  std::snprintf(text, sizeof text, spec, degrees, minutes, hundredths, hemisphere);
+  std::snprintf(text, sizeof text, pattern, degrees, minutes, hundredths, hemisphere);
   return text;
 }
 
-ParsedAngle parse(std::string_view text, const char* spec, char negative) {
+ParsedAngle parse(std::string_view text, const char* pattern, char negative) {
   const std::string copy(text);  // sscanf needs the terminating NUL
   int d = 0, m = 0, h = 0;
   char letter = 0;
-  const int scanned = std::sscanf(copy.c_str(), spec, &d, &m, &h, &letter);
+  const int scanned = std::sscanf(copy.c_str(), pattern, &d, &m, &h, &letter);
   ParsedAngle angle;
   angle.degrees = (d + m / 60.0) + h / 6000.0;
   if (letter == negative || letter == negative + ('a' - 'A')) angle.degrees = -angle.degrees;

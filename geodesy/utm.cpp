@@ -11,7 +11,7 @@ struct Derived {
   double e2, e4, e6, ep2;
 };
 
-// Recomputed from a and f at every call, as the original did.
+// Derived from a and f at every call rather than stored, so they are exactly these doubles.
 Derived derived() {
   Derived d;
   d.e2 = 1.0 - (1.0 - kUtmFlattening) * (1.0 - kUtmFlattening);

@@ -16,6 +16,8 @@ static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// A crash (abort, a failed assertion, a fault) still gives the terminal back.
+constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 // The one record the handlers can reach. Everything here is set before the handlers are
 // installed or read with atomics.
@@ -30,6 +32,7 @@ struct HandlerState {
   int pipe_write = -1;
   TerminalModes modes;
   struct sigaction old_exit[3];
+  struct sigaction old_crash[5];
   struct sigaction old_tstp;
   struct sigaction old_winch;
   bool job_control = false;
@@ -102,6 +105,22 @@ void on_stop_signal(int) {
   errno = saved;
 }
 
+int crash_index(int signo) {
+  for (int i = 0; i < 5; ++i) {
+    if (kCrashSignals[i] == signo) return i;
+  }
+  return -1;
+}
+
+void on_crash_signal(int signo, siginfo_t* info, void*) {
+  leave_terminal();
+  // Hand the signal to whoever had it before (the default action, or a sanitizer's report):
+  // abort() and a fault repeat it when this returns; a signal sent by kill() is raised again.
+  const int i = crash_index(signo);
+  if (i >= 0) sigaction(signo, &state.old_crash[i], nullptr);
+  if (info != nullptr && info->si_code <= 0) raise(signo);
+}
+
 void on_resize_signal(int) {
   state.resize.store(true);
   wake();
@@ -136,12 +155,20 @@ SignalHandlers::SignalHandlers(bool job_control) {
   state.job_control = job_control;
   for (int i = 0; i < 3; ++i) install(kExitSignals[i], on_exit_signal, &state.old_exit[i]);
   install(SIGWINCH, on_resize_signal, &state.old_winch);
+  for (int i = 0; i < 5; ++i) {
+    struct sigaction action {};
+    action.sa_sigaction = on_crash_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigaction(kCrashSignals[i], &action, &state.old_crash[i]);
+  }
   if (job_control) install(SIGTSTP, on_stop_signal, &state.old_tstp);
 }
 
 SignalHandlers::~SignalHandlers() {
   if (state.job_control) sigaction(SIGTSTP, &state.old_tstp, nullptr);
   sigaction(SIGWINCH, &state.old_winch, nullptr);
+  for (int i = 0; i < 5; ++i) sigaction(kCrashSignals[i], &state.old_crash[i], nullptr);
   for (int i = 0; i < 3; ++i) sigaction(kExitSignals[i], &state.old_exit[i], nullptr);
   state.terminal_set.store(false);
   close(state.pipe_read);

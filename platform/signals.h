@@ -5,6 +5,9 @@
 // is still pending means the program is not listening: the terminal is restored at once and the
 // signal takes its default action.
 //
+// A crash (SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL) restores the terminal and then goes to the
+// handler that was there before (the default action, or a sanitizer's report).
+//
 // SIGTSTP (Ctrl-Z) puts the terminal back in the shell's mode before the process stops and
 // back in the program's mode when it continues, then asks for a full redraw; SIGWINCH asks for
 // a size check. Both are flags the console takes with take_redraw_request()/take_resize().

@@ -84,7 +84,7 @@ char* put_line_end(char* out) {
 }
 
 // "%8.1lf" of tow x 0.001, the time item shared by both lines.
-char* put_tow(char* out, std::int32_t tow) { return put_scaled(out, tow, 0.001, 3, 1, 8); }
+char* put_tow(char* out, std::int32_t tow) { return put_scaled<3, 1>(out, tow, 0.001, 8); }
 
 // Time of week, position and velocity: the whole PVT line but its end.
 char* put_pvt_items(const EpochState& s, char* out) {
@@ -97,9 +97,9 @@ char* put_pvt_items(const EpochState& s, char* out) {
     *out++ = ' ';
     out = put_int(out, s.pos_c, 8);
   } else {
-    out = put_scaled(out, s.pos_a, 1e-7, 7, 5, 10);
+    out = put_scaled<7, 5>(out, s.pos_a, 1e-7, 10);
     *out++ = ' ';
-    out = put_scaled(out, s.pos_b, 1e-7, 7, 5, 10);
+    out = put_scaled<7, 5>(out, s.pos_b, 1e-7, 10);
     *out++ = ' ';
     out = put_int(out, s.pos_c, 5);
   }
@@ -112,9 +112,9 @@ char* put_pvt_items(const EpochState& s, char* out) {
     out = put_int(out, s.vel_c / 10, 4);
   } else {
     *out++ = ' ';
-    out = put_scaled(out, s.vel_a, 0.1, 1, 1, 8);
+    out = put_scaled<1, 1>(out, s.vel_a, 0.1, 8);
     *out++ = ' ';
-    out = put_scaled(out, static_cast<std::uint16_t>(s.vel_b), 0.01, 2, 1, 5);
+    out = put_scaled<2, 1>(out, static_cast<std::uint16_t>(s.vel_b), 0.01, 5);
   }
   return out;
 }

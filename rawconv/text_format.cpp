@@ -1,106 +1,100 @@
 #include "text_format.h"
 
-#include <array>
 #include <charconv>
-#include <cstring>
 
 namespace qx::rawconv {
 
 namespace {
 
-constexpr std::array<std::uint64_t, 10> kPow10 = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-
-// "00" .. "99".
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+// 10^0 .. 10^19.
+constexpr std::array<std::uint64_t, 20> kPow10 = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t p = 1;
+  for (std::uint64_t& power : powers) {
+    power = p;
+    p *= 10;
   }
-  return pairs;
+  return powers;
 }();
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-// Right-aligns the `length` bytes at `text` in a field of `width`.
-char* pad_left(char* out, const char* text, int length, int width) {
-  if (length < width) {
-    std::memset(out, ' ', static_cast<std::size_t>(width - length));
-    out += width - length;
-  }
-  std::memcpy(out, text, static_cast<std::size_t>(length));
-  return out + length;
+int count_digits(std::uint64_t value) {
+  std::size_t digits = 1;
+  while (digits < kPow10.size() && value >= kPow10[digits]) ++digits;
+  return static_cast<int>(digits);
 }
 
-// Exactly `digits` decimal digits of value (value < 10^digits), with leading zeros.
-void digits_fixed(char* out, std::uint64_t value, int digits) {
-  for (int i = digits; i >= 2; i -= 2) {
-    std::memcpy(out + i - 2, &kDigitPairs[2 * (value % 100)], 2);
+// The digits of value, ending at `end`; exactly `digits` of them (leading zeros if needed).
+void digits_backwards(char* end, std::uint64_t value, int digits) {
+  for (; digits >= 2; digits -= 2) {
+    end -= 2;
+    detail::put_pair(end, static_cast<unsigned>(value % 100));
     value /= 100;
   }
-  if (digits % 2 != 0) out[0] = static_cast<char>('0' + value);
+  if (digits == 1) end[-1] = static_cast<char>('0' + value % 10);
+}
+
+std::uint64_t magnitude_of(std::int64_t value) {
+  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
+// Spaces in front of a text of `length` in a field of `width`; returns where the text starts.
+char* pad(char* out, int length, int width) {
+  for (; length < width; ++length) *out++ = ' ';
+  return out;
 }
 
 }  // namespace
 
 char* put_int(char* out, std::int64_t value, int width) {
-  char text[24];
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-  return pad_left(out, text, static_cast<int>(result.ptr - text), width);
+  const std::uint64_t magnitude = magnitude_of(value);
+  const int digits = count_digits(magnitude);
+  const bool negative = value < 0;
+  out = pad(out, digits + negative, width);
+  if (negative) *out++ = '-';
+  digits_backwards(out + digits, magnitude, digits);
+  return out + digits;
 }
 
-char* put_02d(char* out, unsigned value) {
-  if (value >= 100) {
-    out[0] = static_cast<char>('0' + value / 100);
-    ++out;
-    value %= 100;
-  }
-  std::memcpy(out, &kDigitPairs[2 * value], 2);
-  return out + 2;
-}
-
-char* put_02x(char* out, unsigned value) {
-  out[0] = kHexDigits[(value >> 4) & 0xF];
-  out[1] = kHexDigits[value & 0xF];
-  return out + 2;
-}
-
-char* put_03d(char* out, unsigned value) {
-  out[0] = static_cast<char>('0' + value / 100);
-  std::memcpy(out + 1, &kDigitPairs[2 * (value % 100)], 2);
-  return out + 3;
-}
-
-char* put_scaled(char* out, std::int64_t count, double multiplier, int scale_digits, int decimals,
-                 int width) {
-  const std::uint64_t magnitude = count < 0 ? 0 - static_cast<std::uint64_t>(count)
-                                            : static_cast<std::uint64_t>(count);
-  const std::uint64_t drop = kPow10[static_cast<std::size_t>(scale_digits - decimals)];
-  if (drop > 1 && magnitude % drop == drop / 2) {
-    return put_fixed(out, static_cast<double>(count) * multiplier, decimals, width);
+template <int ScaleDigits, int Decimals>
+char* put_scaled(char* out, std::int64_t count, double multiplier, int width) {
+  static_assert(0 <= Decimals && Decimals <= ScaleDigits && ScaleDigits <= 9);
+  constexpr std::uint64_t kDrop = kPow10[ScaleDigits - Decimals];
+  constexpr std::uint64_t kUnit = kPow10[Decimals];
+  const std::uint64_t magnitude = magnitude_of(count);
+  if (kDrop > 1 && magnitude % kDrop == kDrop / 2) {
+    return put_fixed(out, static_cast<double>(count) * multiplier, Decimals, width);
   }
   // Far from a tie the double product rounds like the exact decimal, half a unit up or down.
-  const std::uint64_t units = (magnitude + drop / 2) / drop;
-  const std::uint64_t unit = kPow10[static_cast<std::size_t>(decimals)];
-  char text[32];
-  char* p = text;
-  if (count < 0) *p++ = '-';  // also "-0.0" for a negative value that rounds to zero
-  const std::to_chars_result whole = std::to_chars(p, text + sizeof text, units / unit);
-  p = whole.ptr;
-  if (decimals > 0) {
-    *p++ = '.';
-    digits_fixed(p, units % unit, decimals);
-    p += decimals;
+  const std::uint64_t units = (magnitude + kDrop / 2) / kDrop;
+  const std::uint64_t whole = units / kUnit;
+  const int whole_digits = count_digits(whole);
+  const bool negative = count < 0;  // also "-0.0" for a negative value that rounds to zero
+  const int length = negative + whole_digits + (Decimals > 0 ? 1 + Decimals : 0);
+  out = pad(out, length, width);
+  if (negative) *out++ = '-';
+  digits_backwards(out + whole_digits, whole, whole_digits);
+  out += whole_digits;
+  if constexpr (Decimals > 0) {
+    *out++ = '.';
+    digits_backwards(out + Decimals, units % kUnit, Decimals);
+    out += Decimals;
   }
-  return pad_left(out, text, static_cast<int>(p - text), width);
+  return out;
 }
+
+template char* put_scaled<3, 1>(char*, std::int64_t, double, int);
+template char* put_scaled<7, 5>(char*, std::int64_t, double, int);
+template char* put_scaled<1, 1>(char*, std::int64_t, double, int);
+template char* put_scaled<2, 1>(char*, std::int64_t, double, int);
 
 char* put_fixed(char* out, double value, int decimals, int width) {
   char text[64];
   const std::to_chars_result result =
       std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  return pad_left(out, text, static_cast<int>(result.ptr - text), width);
+  const int length = static_cast<int>(result.ptr - text);
+  out = pad(out, length, width);
+  std::memcpy(out, text, static_cast<std::size_t>(length));
+  return out + length;
 }
 
 }  // namespace qx::rawconv

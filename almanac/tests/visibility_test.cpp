@@ -63,6 +63,18 @@ TEST_F(SampleSky, SameCountsAsTheSchedule) {
   }
 }
 
+TEST_F(SampleSky, ASatelliteExactlyAtTheMaskIsNotCounted) {
+  const double t0 = gps_day_start(2012, 9, 20);
+  OrbitTable one{};
+  one[0] = orbits_[0];
+  Observer observer = observer_setup(37.75, -122.5, 0.0);
+  const double up = line_of_sight(observer, satellite_position(t0, one[0])).up;
+  observer.sin_mask = up;
+  EXPECT_EQ(schedule_counts(one, observer, t0)[0], 0);
+  observer.sin_mask = std::nextafter(up, -2.0);
+  EXPECT_EQ(schedule_counts(one, observer, t0)[0], 1);
+}
+
 TEST_F(SampleSky, LookAnglesAgreeWithKeplerIteration) {
   const double t = gps_seconds_from_utc(LocalTime{2012, 9, 20, 18, 0, 0});
   const auto sky = visible_satellites(orbits_, t, 37.75, -122.5, 10.0);

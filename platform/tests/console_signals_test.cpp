@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "console.h"
 #include "signals.h"
@@ -54,19 +57,65 @@ TEST(Signals, OnlyOneSetOfHandlers) {
   EXPECT_THROW(SignalHandlers second, std::logic_error);
 }
 
-TEST(Signals, ASecondSignalEndsAProgramThatDoesNotListen) {
+// In a child: handlers whose "terminal" is a pipe, so the parent sees what a restore writes;
+// `body` then ends the child by a signal. Returns what the child wrote and its end.
+struct ChildEnd {
+  std::string written;
+  int status = 0;
+};
+
+template <typename Body>
+ChildEnd run_child(Body body) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
+  EXPECT_GE(child, 0);
   if (child == 0) {
+    close(fds[0]);
     SignalHandlers handlers;
-    raise(SIGTERM);
-    raise(SIGTERM);  // still pending: default action
+    TerminalModes modes;
+    modes.fd = fds[1];
+    std::memcpy(modes.leave, "LEAVE", 5);
+    modes.leave_size = 5;
+    handlers.set_terminal(modes);
+    body();
     _exit(0);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  close(fds[1]);
+  ChildEnd end;
+  char buffer[64];
+  ssize_t n = 0;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) end.written.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  EXPECT_EQ(waitpid(child, &end.status, 0), child);
+  return end;
+}
+
+TEST(Signals, ASecondSignalRestoresAndEndsAProgramThatDoesNotListen) {
+  const ChildEnd end = run_child([] {
+    raise(SIGTERM);
+    raise(SIGTERM);  // the first is still pending: restore, then the default action
+  });
+  ASSERT_TRUE(WIFSIGNALED(end.status));
+  EXPECT_EQ(WTERMSIG(end.status), SIGTERM);
+  EXPECT_EQ(end.written, "LEAVE");
+}
+
+TEST(Signals, ACrashRestoresTheTerminalFirst) {
+  const ChildEnd end = run_child([] { std::abort(); });
+  ASSERT_TRUE(WIFSIGNALED(end.status));
+  EXPECT_EQ(WTERMSIG(end.status), SIGABRT);
+  EXPECT_EQ(end.written, "LEAVE");
+}
+
+TEST(Signals, OneSignalOnlyRecords) {
+  const ChildEnd end = run_child([] {
+    raise(SIGINT);
+    _exit(pending_signal() == SIGINT ? 7 : 8);
+  });
+  ASSERT_TRUE(WIFEXITED(end.status));
+  EXPECT_EQ(WEXITSTATUS(end.status), 7);
+  EXPECT_EQ(end.written, "");
 }
 
 TEST(Signals, HandlersAreRemovedAgain) {

@@ -228,6 +228,24 @@ TEST_F(PtyConsole, DrawsCp437AsUnicodeAndSendsOnlyChanges) {
   EXPECT_EQ(change.find("\u2554"), std::string::npos);  // the unchanged row is not resent
 }
 
+TEST_F(PtyConsole, WithoutUtf8TheLineDrawingSetStandsIn) {
+  setenv("LC_ALL", "C", 1);
+  start("xterm-256color");
+  console_->put_cell(1, 1, Cell{0xC9, 0x07});  // double corner: the line-drawing corner
+  console_->put_cell(1, 2, Cell{0x82, 0x07});  // e acute: no such glyph
+  console_->put_cell(1, 3, Cell{'k', 0x07});
+  console_->refresh();
+  const std::string out = drain();
+  // xterm's smacs, the corner ('l' in the line-drawing set), rmacs.
+  const std::size_t on = out.find("\x1b(0");
+  ASSERT_NE(on, std::string::npos) << testing::PrintToString(out);
+  const std::size_t off = out.find("\x1b(B", on);
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_EQ(out[off - 1], 'l');
+  EXPECT_NE(out.find("?k"), std::string::npos);
+  EXPECT_EQ(out.find("\u2554"), std::string::npos);
+}
+
 TEST_F(PtyConsole, KeysFromTheTerminal) {
   start("xterm-256color");
   console_->refresh();

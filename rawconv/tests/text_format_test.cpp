@@ -81,15 +81,14 @@ struct ScaledCase {
   const char* legend;
   const char* format;
   double multiplier;
-  int scale_digits;
-  int decimals;
+  char* (*put)(char*, std::int64_t, double, int);
   int width;
 };
-constexpr ScaledCase kTow{"tow x 0.001", "%8.1lf", 0.001, 3, 1, 8};
-constexpr ScaledCase kDegrees{"degrees x 1e-7", "%10.5lf", 1e-7, 7, 5, 10};
+constexpr ScaledCase kTow{"tow x 0.001", "%8.1lf", 0.001, put_scaled<3, 1>, 8};
+constexpr ScaledCase kDegrees{"degrees x 1e-7", "%10.5lf", 1e-7, put_scaled<7, 5>, 10};
 
 void expect_scaled(const ScaledCase& c, long v) {
-  ASSERT_EQ(fast_text([&](char* o) { return put_scaled(o, v, c.multiplier, c.scale_digits, c.decimals, c.width); }),
+  ASSERT_EQ(fast_text([&](char* o) { return c.put(o, v, c.multiplier, c.width); }),
             printf_text(c.format, v * c.multiplier))
       << c.legend << ": " << v;
 }
@@ -109,10 +108,10 @@ TEST(TextFormat, ScaledThirtyTwoBitFieldsWithTheirTies) {
 
 TEST(TextFormat, ScaledSixteenBitFieldsExhaustively) {
   for (long v = SHRT_MIN; v <= SHRT_MAX; ++v) {
-    ASSERT_EQ(fast_text([&](char* o) { return put_scaled(o, v, 0.1, 1, 1, 8); }), printf_text("%8.1lf", v * 0.1)) << v;
+    ASSERT_EQ(fast_text([&](char* o) { return put_scaled<1, 1>(o, v, 0.1, 8); }), printf_text("%8.1lf", v * 0.1)) << v;
   }
   for (long v = 0; v <= USHRT_MAX; ++v) {
-    ASSERT_EQ(fast_text([&](char* o) { return put_scaled(o, v, 0.01, 2, 1, 5); }), printf_text("%5.1lf", v * 0.01)) << v;
+    ASSERT_EQ(fast_text([&](char* o) { return put_scaled<2, 1>(o, v, 0.01, 5); }), printf_text("%5.1lf", v * 0.01)) << v;
   }
 }
 

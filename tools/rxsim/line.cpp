@@ -46,7 +46,7 @@ void make_raw(int fd, int baud) {
   t.c_cflag |= CLOCAL | CREAD;
   t.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CRTSCTS);
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
-  t.c_cc[VMIN] = 0;
+  t.c_cc[VMIN] = 1;  // a blocking read on the other end waits for a byte instead of seeing EOF
   t.c_cc[VTIME] = 0;
   cfsetispeed(&t, speed_for(baud));
   cfsetospeed(&t, speed_for(baud));

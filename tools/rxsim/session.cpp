@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kLongestWaitMs = 100;
 constexpr std::int64_t kReopenDelayMs = 1000;
+constexpr std::int64_t kReplayLingerMs = 1000;
 
 std::string hex_of(std::span<const std::uint8_t> bytes) {
   std::string s;
@@ -131,7 +132,15 @@ int run_replay(const std::vector<ReplayItem>& items, Transmitter& tx, const Repl
     drain_input(line, nullptr);  // hosts may send commands; a replay does not answer them
     pump(tx, line, now);
     if (next == items.size() && tx.pending() == 0) {
-      if (!options.loop) return 0;
+      if (!options.loop) {
+        // The pty's unread bytes go with it: keep the line open until the host has had them.
+        const std::int64_t linger_end = now + kReplayLingerMs;
+        while (!env.stop() && line.connected() && env.now_ms() < linger_end) {
+          drain_input(line, nullptr);
+          line.wait(clamp_wait(linger_end - env.now_ms()));
+        }
+        return 0;
+      }
       if (now >= due_ms(length_ms) || options.pace <= 0.0) {
         start = now;
         next = 0;

@@ -38,7 +38,7 @@ struct ReplayOptions {
 };
 
 // Waits for a host to open the line, sends the items at their times (divided by the pace), then
-// returns 0 once the last byte is on the line; with `loop` it starts again a second after the end until stop() is true.
+// returns 0 a second after the last byte went on the line (or once the host closes it); with `loop` it starts again a second after the end until stop() is true.
 int run_replay(const std::vector<ReplayItem>& items, Transmitter& tx, const ReplayOptions& options,
                SessionEnv env);
 

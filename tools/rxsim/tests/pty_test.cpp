@@ -124,7 +124,7 @@ class Host {
       poll(&p, 1, 20);
       std::uint8_t buf[512];
       const ssize_t n = read(fd_, buf, sizeof buf);
-      if (n < 0 && errno != EAGAIN) {
+      if ((n < 0 && errno != EAGAIN) || (n <= 0 && (p.revents & (POLLHUP | POLLERR)) != 0)) {
         hung_up_ = true;
         break;
       }
@@ -230,10 +230,12 @@ TEST(RxsimPty, RestartIsFollowedByTheAnnouncement) {
   EXPECT_EQ(announced[0][5], 0);
   EXPECT_EQ(announced[1][5], 1);
   // And the fix sequence starts again from sky search.
+  host.send(qx::message_request(0x84, 0));
   const auto after = host.read_for(3.0, [](const Received& r) { return r.frame[4] == 0x84; });
   ASSERT_FALSE(after.empty());
   ASSERT_EQ(after.back().frame[4], 0x84);
-  EXPECT_LE(after.back().frame[10], 2);
+  EXPECT_LE(after.back().frame[10], 1);
+  EXPECT_NE(after.back().frame[11] & 0x02, 0);  // no first fix yet
 }
 
 TEST(RxsimPty, ReplaySendsTheLogInOrderAtItsPace) {
