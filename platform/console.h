@@ -29,15 +29,16 @@ inline constexpr std::uint16_t kIns = 0x5200, kDel = 0x5300;
 inline constexpr std::uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kBackspace = 0x0E08, kTab = 0x0F09;
 }  // namespace key
 
-// Thrown by key_read() and wait_for_input() when SIGINT, SIGTERM or SIGHUP has arrived: the
-// program unwinds, flushes and closes its files, restores the terminal and exits 128 + signal.
+// Thrown by key_ready(), key_read() and wait_for_input() (and by check_signal() in signals.h,
+// for loops that compute for long) when SIGINT, SIGTERM or SIGHUP has arrived: the program
+// unwinds, flushes and closes its files, restores the terminal and exits 128 + signal.
 struct SignalExit : std::runtime_error {
   explicit SignalExit(int signo) : std::runtime_error("terminated by signal"), signal(signo) {}
   int signal;
 };
 
-// Thrown by the memory console's key_read() when its key script is used up, so a program test
-// can never hang waiting for a key.
+// Thrown by the memory console's key_read() when its key script is used up (and by its
+// wait_for_input() when nothing could ever come), so a program test can never hang.
 struct ScriptEnded : std::runtime_error {
   ScriptEnded() : std::runtime_error("key script ended") {}
 };
@@ -58,7 +59,8 @@ class Console {
 
   virtual void bell() = 0;
 
-  // 0 when no key is waiting, else the waiting key's code (the key stays waiting).
+  // 0 when no key is waiting, else the waiting key's code (the key stays waiting). Sends
+  // pending screen changes first.
   virtual std::uint16_t key_ready() = 0;
   // Waits for and removes the next key.
   virtual std::uint16_t key_read() = 0;

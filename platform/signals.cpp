@@ -98,6 +98,7 @@ void on_stop_signal(int) {
   struct sigaction action {};
   action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
   sigaction(SIGTSTP, &action, nullptr);
   enter_terminal();
   state.redraw.store(true);

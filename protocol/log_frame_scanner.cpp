@@ -10,10 +10,22 @@ namespace {
 constexpr std::size_t kHeaderSize = 4;  // "$$" and L
 
 // Line feed at T - 1 and the XOR of 0 .. T - 3 at T - 2 (the two '$' cancel out).
+// The XOR is taken eight bytes at a time, then folded: the same byte, at a fraction of the cost.
 bool frame_is_sound(const std::uint8_t* frame, std::size_t total) {
   if (frame[total - 1] != kLineFeed) return false;
-  std::uint8_t sum = 0;
-  for (std::size_t i = 0; i + 2 < total; ++i) sum ^= frame[i];
+  const std::size_t count = total - 2;
+  std::uint64_t wide = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, frame + i, 8);
+    wide ^= word;
+  }
+  wide ^= wide >> 32;
+  wide ^= wide >> 16;
+  wide ^= wide >> 8;
+  auto sum = static_cast<std::uint8_t>(wide);
+  for (; i < count; ++i) sum ^= frame[i];
   return sum == frame[total - 2];
 }
 

@@ -60,7 +60,8 @@ bool apply_frame(EpochState& state, std::span<const std::uint8_t> frame);
 // The DOP item's number: the DOP rounded half up, as the conversion truncates dop + 0.5.
 int rounded_dop(float dop);
 
-// Room enough for either line of any epoch.
+// Room enough for either line of any epoch (about 260 bytes at most) and the scratch room of the
+// item writers after the last item.
 inline constexpr std::size_t kMaxLineLength = 512;
 
 // Writes the epoch's lines (each ending in CR LF) and returns their ends. The PVT line repeats the

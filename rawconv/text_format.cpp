@@ -37,10 +37,13 @@ std::uint64_t magnitude_of(std::int64_t value) {
   return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
 }
 
-// Spaces in front of a text of `length` in a field of `width`; returns where the text starts.
+// Spaces in front of a text of `length` in a field of `width` (at most 16); returns where the text
+// starts. Sixteen spaces are stored at once: those beyond the padding are overwritten by the text
+// and the items after it, within the room the caller provides.
 char* pad(char* out, int length, int width) {
-  for (; length < width; ++length) *out++ = ' ';
-  return out;
+  if (length >= width) return out;
+  std::memcpy(out, "                ", 16);
+  return out + (width - length);
 }
 
 }  // namespace

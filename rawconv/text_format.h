@@ -1,6 +1,7 @@
 // Fast writers for the printf conversions of the conversion tables ("%5ld", "%02d", "%02x",
 // "%8.1lf", "%10.5lf" ...). Each writes exactly the text snprintf writes for the same value and
-// returns the end of what it wrote; the caller provides the room (at most 24 bytes per item).
+// returns the end of what it wrote. Widths are at most 16; the caller provides 32 bytes of room
+// from `out`, some of which may be written beyond the returned end (and are then overwritten).
 //
 // The fixed-point items come from integers on the wire scaled by a power of ten (tow x 0.001,
 // latitude x 1e-7 ...). Their digits are taken from the integer; only where the dropped digits

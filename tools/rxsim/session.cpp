@@ -14,6 +14,7 @@ namespace {
 constexpr int kLongestWaitMs = 100;
 constexpr std::int64_t kReopenDelayMs = 1000;
 constexpr std::int64_t kReplayLingerMs = 1000;
+constexpr std::size_t kFastReplayAhead = 256;  // bytes
 
 std::string hex_of(std::span<const std::uint8_t> bytes) {
   std::string s;
@@ -124,8 +125,8 @@ int run_replay(const std::vector<ReplayItem>& items, Transmitter& tx, const Repl
   while (!env.stop()) {
     const std::int64_t now = env.now_ms();
     while (next < items.size() && due_ms(items[next].at_ms) <= now) {
-      // At pace 0 a frame waits for the line to take the previous one.
-      if (options.pace <= 0.0 && tx.pending() > 0) break;
+      // At pace 0 frames are queued just ahead of the line, so it never stands idle.
+      if (options.pace <= 0.0 && tx.pending() > kFastReplayAhead) break;
       if (line.connected()) tx.enqueue(items[next].frame);
       ++next;
     }
