@@ -41,8 +41,9 @@ class Terminal {
     for (int row = 1; row <= qx::kScreenRows; ++row) {
       for (int col = 1; col <= qx::kScreenCols; ++col) {
         const int n = row * 80 + col + shift;
-        console_->put_cell(row, col, qx::Cell{static_cast<std::uint8_t>(0x41 + n % 26),
-                                              static_cast<std::uint8_t>(0x10 + (n / 7 + shift) % 0x60)});
+        const auto ch = static_cast<std::uint8_t>(0x41 + n % 26);
+        const auto attr = static_cast<std::uint8_t>(0x10 + (n / 7 + shift) % 0x60);
+        console_->put_cell(row, col, qx::Cell{ch, attr});
       }
     }
   }

@@ -77,7 +77,8 @@ bool same_bytes(const fs::path& a, const fs::path& b) {
   while (fa && fb) {
     fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
     fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
-    if (fa.gcount() != fb.gcount() || !std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin())) return false;
+    if (fa.gcount() != fb.gcount() || !std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin()))
+      return false;
   }
   return fa.eof() && fb.eof();
 }
@@ -88,7 +89,8 @@ std::uint64_t count_lines(const fs::path& path) {
   std::uint64_t lines = 0;
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    lines += static_cast<std::uint64_t>(std::count(buffer.begin(), buffer.begin() + in.gcount(), '\n'));
+    lines +=
+        static_cast<std::uint64_t>(std::count(buffer.begin(), buffer.begin() + in.gcount(), '\n'));
   }
   return lines;
 }
@@ -108,27 +110,34 @@ bool compare_programs(const fs::path& dir) {
 
   const ChildRun cat = best_of(3, {"cat", log.string()});
   const ChildRun rawconv = best_of(3, {RAWCONV_BINARY, log.string()});
-  const ChildRun baseline =
-      best_of(2, {RAWCONV_BASELINE, log.string(), (dir / "BASE.OUT").string(), (dir / "BASE.PVT").string()});
+  const ChildRun baseline = best_of(2, {RAWCONV_BASELINE, log.string(), (dir / "BASE.OUT").string(),
+                                        (dir / "BASE.PVT").string()});
   const ChildRun rawconv_small = run_child({RAWCONV_BINARY, small.string()});
   if (!cat.ok || !rawconv.ok || !baseline.ok || !rawconv_small.ok) {
-    std::printf("rawconv benchmark: a run failed (cat %d, rawconv %d, baseline %d, small %d)\n", cat.ok,
-                rawconv.ok, baseline.ok, rawconv_small.ok);
+    std::printf("rawconv benchmark: a run failed (cat %d, rawconv %d, baseline %d, small %d)\n",
+                cat.ok, rawconv.ok, baseline.ok, rawconv_small.ok);
     return false;
   }
   const std::uint64_t epochs = count_lines(dir / "BENCH.PVT");
-  const bool identical = same_bytes(dir / "BENCH.OUT", dir / "BASE.OUT") && same_bytes(dir / "BENCH.PVT", dir / "BASE.PVT");
-  const double output_mb = static_cast<double>(fs::file_size(dir / "BENCH.OUT") + fs::file_size(dir / "BENCH.PVT")) / kMB;
+  const bool identical = same_bytes(dir / "BENCH.OUT", dir / "BASE.OUT") &&
+                         same_bytes(dir / "BENCH.PVT", dir / "BASE.PVT");
+  const double output_mb =
+      static_cast<double>(fs::file_size(dir / "BENCH.OUT") + fs::file_size(dir / "BENCH.PVT")) /
+      kMB;
 
   std::printf("rawconv: synthetic raw log of %.1f MB, %llu epochs, %.1f MB of output\n", input_mb,
               static_cast<unsigned long long>(epochs), output_mb);
   print_row("cat FILE > /dev/null", cat, input_mb, epochs);
   print_row("rawconv", rawconv, input_mb, epochs);
   print_row("plain C baseline", baseline, input_mb, epochs);
-  std::printf("  rawconv / baseline speed:     %.1f x (goal: at least 10 x)\n", baseline.seconds / rawconv.seconds);
+  std::printf("  rawconv / baseline speed:     %.1f x (goal: at least 10 x)\n",
+              baseline.seconds / rawconv.seconds);
   std::printf("  rawconv / cat speed:          %.1f %%\n", 100 * cat.seconds / rawconv.seconds);
-  std::printf("  rawconv peak memory:          %.1f MB on %.1f MB, %.1f MB on %.1f MB (goal: under 16 MB)\n",
-              rawconv.peak_mb, input_mb, rawconv_small.peak_mb, static_cast<double>(fs::file_size(small)) / kMB);
+  std::printf(
+      "  rawconv peak memory:          %.1f MB on %.1f MB, %.1f MB on %.1f MB (goal: under 16 "
+      "MB)\n",
+      rawconv.peak_mb, input_mb, rawconv_small.peak_mb,
+      static_cast<double>(fs::file_size(small)) / kMB);
   std::printf("  output identical to baseline: %s\n\n", identical ? "yes" : "NO");
   std::fflush(stdout);
   return identical;
@@ -155,7 +164,8 @@ void register_micro_benchmarks(const std::vector<std::uint8_t>& data) {
       }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   });
   benchmark::RegisterBenchmark("FormatEpoch", [&data](benchmark::State& state) {
     std::vector<qx::rawconv::EpochState> epochs;

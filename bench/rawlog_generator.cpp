@@ -21,7 +21,9 @@ class Random {
     state_ ^= state_ << 5;
     return state_;
   }
-  int in(int low, int high) { return low + static_cast<int>(next() % static_cast<std::uint32_t>(high - low + 1)); }
+  int in(int low, int high) {
+    return low + static_cast<int>(next() % static_cast<std::uint32_t>(high - low + 1));
+  }
 
  private:
   std::uint32_t state_;
@@ -64,8 +66,10 @@ constexpr std::array<std::uint8_t, 4> kPositionFormats = {0x00, 0x20, 0x40, 0x60
 
 }  // namespace
 
-GeneratedLog generate_raw_log(const std::string& path, std::uint64_t min_bytes, std::uint32_t seed) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+GeneratedLog generate_raw_log(const std::string& path, std::uint64_t min_bytes,
+                              std::uint32_t seed) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                       &std::fclose);
   if (!file) throw std::runtime_error("cannot create " + path);
   Random random(seed);
   std::vector<std::uint8_t> buffer;
@@ -76,8 +80,9 @@ GeneratedLog generate_raw_log(const std::string& path, std::uint64_t min_bytes, 
   std::int32_t latitude = 523456789, longitude = 134567890;
   for (std::uint64_t epoch = 0; log.bytes + buffer.size() < min_bytes; ++epoch) {
     // A new setup every few thousand epochs: position format, velocity format and units.
-    const std::uint8_t format = static_cast<std::uint8_t>(kPositionFormats[(epoch / 5000) % 4] |
-                                                          ((epoch / 20000) % 2 == 1 ? 0x10 : 0) | (epoch / 7000) % 5);
+    const std::uint8_t format =
+        static_cast<std::uint8_t>(kPositionFormats[(epoch / 5000) % 4] |
+                                  ((epoch / 20000) % 2 == 1 ? 0x10 : 0) | (epoch / 7000) % 5);
     if (epoch % 61 != 0) tow += 1000;  // now and then the same fix is sent twice
     latitude += random.in(-300, 300);
     longitude += random.in(-500, 500);
@@ -105,18 +110,21 @@ GeneratedLog generate_raw_log(const std::string& path, std::uint64_t min_bytes, 
         frame.be32(19, static_cast<std::uint32_t>(random.in(-20, 1500)));
     }
     if ((format & 0x10) != 0) {
-      for (std::size_t offset : {23, 25, 27}) frame.be16(offset, static_cast<std::uint16_t>(random.in(-3000, 3000)));
+      for (std::size_t offset : {23, 25, 27})
+        frame.be16(offset, static_cast<std::uint16_t>(random.in(-3000, 3000)));
     } else {
       frame.be16(23, static_cast<std::uint16_t>(random.in(0, 1500)));
       frame.be16(25, static_cast<std::uint16_t>(random.in(0, 35999)));
     }
     for (std::size_t offset : {29, 31, 33}) {
-      frame.be16(offset, static_cast<std::uint16_t>(random.in(0, 200) == 0 ? 9950 : random.in(80, 600)));
+      frame.be16(offset,
+                 static_cast<std::uint16_t>(random.in(0, 200) == 0 ? 9950 : random.in(80, 600)));
     }
     frame.be16(35, static_cast<std::uint16_t>(random.in(0, 100) == 0 ? 1200 : random.in(3, 150)));
     const int sats = random.in(3, 10);
     frame.at(37) = static_cast<std::uint8_t>(sats);
-    for (int i = 0; i < sats; ++i) frame.at(38 + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(random.in(1, 32));
+    for (int i = 0; i < sats; ++i)
+      frame.at(38 + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(random.in(1, 32));
     frame.end();
 
     frame.begin(0x82, kMsg82Total);
@@ -155,11 +163,13 @@ GeneratedLog generate_raw_log(const std::string& path, std::uint64_t min_bytes, 
     }
     if (epoch % 3600 == 1) {  // an almanac page
       frame.begin(0x86, kMsg86Total);
-      for (std::size_t i = 5; i < kMsg86Total - 2; ++i) frame.at(i) = static_cast<std::uint8_t>(random.next());
+      for (std::size_t i = 5; i < kMsg86Total - 2; ++i)
+        frame.at(i) = static_cast<std::uint8_t>(random.next());
       frame.end();
     }
     if (epoch % 97 == 3) {  // line noise, with a stray sync
-      for (int i = random.in(1, 12); i > 0; --i) buffer.push_back(static_cast<std::uint8_t>(random.in(0, 3) == 0 ? '$' : random.next()));
+      for (int i = random.in(1, 12); i > 0; --i)
+        buffer.push_back(static_cast<std::uint8_t>(random.in(0, 3) == 0 ? '$' : random.next()));
     }
     if (epoch % 131 == 7) {  // a status frame hit by noise: a wrong checksum
       frame.begin(0x84, kMsg84Total);

@@ -14,6 +14,7 @@ struct GeneratedLog {
 };
 
 // Writes at least `min_bytes` to `path`; throws std::runtime_error when the file cannot be written.
-GeneratedLog generate_raw_log(const std::string& path, std::uint64_t min_bytes, std::uint32_t seed = 770);
+GeneratedLog generate_raw_log(const std::string& path, std::uint64_t min_bytes,
+                              std::uint32_t seed = 770);
 
 }  // namespace qx::bench

@@ -8,7 +8,8 @@
 
 namespace {
 
-std::vector<std::vector<std::uint8_t>> walk(const std::uint8_t* data, std::size_t size, std::size_t block) {
+std::vector<std::vector<std::uint8_t>> walk(const std::uint8_t* data, std::size_t size,
+                                            std::size_t block) {
   qx::LogFrameWalker walker;
   std::vector<std::vector<std::uint8_t>> frames;
   for (std::size_t pos = 0; pos < size; pos += block) {

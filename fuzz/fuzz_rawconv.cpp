@@ -29,7 +29,9 @@ std::vector<std::uint8_t> build_log(const std::uint8_t* data, std::size_t size) 
       pos += count;
       continue;
     }
-    const std::size_t total = kind == 0 ? qx::kMsg81Total : kind == 1 ? qx::kMsg82Total : qx::kMsg83Total;
+    const std::size_t total = kind == 0   ? qx::kMsg81Total
+                              : kind == 1 ? qx::kMsg82Total
+                                          : qx::kMsg83Total;
     std::vector<std::uint8_t> frame(total, 0);
     frame[0] = frame[1] = '$';
     frame[3] = static_cast<std::uint8_t>(total - 4);
@@ -66,13 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0 || data[size - 1] % 16 != 0) return 0;
   std::FILE* input = std::tmpfile();
   if (input == nullptr) return 0;
-  std::fwrite(log.data(), 1, log.size(), input);
+  if (!log.empty()) std::fwrite(log.data(), 1, log.size(), input);
   std::rewind(input);
   qx::rawconv::OutputFile out;
   qx::rawconv::OutputFile out_pvt;
   if (out.open("/dev/null") && out_pvt.open("/dev/null")) {
     const qx::rawconv::ConvertResult result = qx::rawconv::convert_log(input, out, out_pvt);
-    if (result.epochs != epochs || result.bytes_read != log.size() || result.read_failed) std::abort();
+    if (result.epochs != epochs || result.bytes_read != log.size() || result.read_failed)
+      std::abort();
     if (!out.close() || !out_pvt.close()) std::abort();
   }
   std::fclose(input);

@@ -1,11 +1,12 @@
 #include "signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "console.h"
 
@@ -35,6 +36,7 @@ struct HandlerState {
   struct sigaction old_crash[5];
   struct sigaction old_tstp;
   struct sigaction old_winch;
+  struct sigaction old_cont;
   bool job_control = false;
 };
 
@@ -122,6 +124,13 @@ void on_crash_signal(int signo, siginfo_t* info, void*) {
   if (info != nullptr && info->si_code <= 0) raise(signo);
 }
 
+// Continued after a stop that did not pass through on_stop_signal (SIGSTOP): the screen may
+// have been drawn over meanwhile.
+void on_continue_signal(int) {
+  state.redraw.store(true);
+  wake();
+}
+
 void on_resize_signal(int) {
   state.resize.store(true);
   wake();
@@ -154,7 +163,13 @@ SignalHandlers::SignalHandlers(bool job_control) {
   state.resize.store(false);
   state.redraw.store(false);
   state.job_control = job_control;
-  for (int i = 0; i < 3; ++i) install(kExitSignals[i], on_exit_signal, &state.old_exit[i]);
+  for (int i = 0; i < 3; ++i) {
+    install(kExitSignals[i], on_exit_signal, &state.old_exit[i]);
+    // A signal the program was started with ignored (nohup, a background job) stays ignored.
+    if (state.old_exit[i].sa_handler == SIG_IGN) {
+      sigaction(kExitSignals[i], &state.old_exit[i], nullptr);
+    }
+  }
   install(SIGWINCH, on_resize_signal, &state.old_winch);
   for (int i = 0; i < 5; ++i) {
     struct sigaction action {};
@@ -163,11 +178,17 @@ SignalHandlers::SignalHandlers(bool job_control) {
     action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigaction(kCrashSignals[i], &action, &state.old_crash[i]);
   }
-  if (job_control) install(SIGTSTP, on_stop_signal, &state.old_tstp);
+  if (job_control) {
+    install(SIGTSTP, on_stop_signal, &state.old_tstp);
+    install(SIGCONT, on_continue_signal, &state.old_cont);
+  }
 }
 
 SignalHandlers::~SignalHandlers() {
-  if (state.job_control) sigaction(SIGTSTP, &state.old_tstp, nullptr);
+  if (state.job_control) {
+    sigaction(SIGCONT, &state.old_cont, nullptr);
+    sigaction(SIGTSTP, &state.old_tstp, nullptr);
+  }
   sigaction(SIGWINCH, &state.old_winch, nullptr);
   for (int i = 0; i < 5; ++i) sigaction(kCrashSignals[i], &state.old_crash[i], nullptr);
   for (int i = 0; i < 3; ++i) sigaction(kExitSignals[i], &state.old_exit[i], nullptr);

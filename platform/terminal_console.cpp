@@ -80,8 +80,8 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
       signals_(true),
       in_fd_(fileno(options.in)),
       out_fd_(fileno(options.out)) {
-  if (options.require_tty && isatty(in_fd_) == 0) {
-    throw std::runtime_error("standard input is not a terminal");
+  if (options.require_tty && (isatty(in_fd_) == 0 || isatty(out_fd_) == 0)) {
+    throw std::runtime_error("needs a terminal on standard input and output");
   }
   std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -174,7 +174,6 @@ void TerminalConsole::bell() {
 }
 
 void TerminalConsole::take_signal_requests() {
-  signals_.drain_wake();
   const bool resized = signals_.take_resize();
   const bool redraw = signals_.take_redraw_request();
   if (resized || redraw) {
@@ -327,9 +326,12 @@ void TerminalConsole::wait_for_input(int fd, int timeout_ms) {
   refresh();
   read_keys();
   if (!keys_.empty()) return;
+  // A signal from here on leaves its byte in the pipe, so the poll cannot miss it.
+  check_signal();
   pollfd fds[3] = {{in_fd_, POLLIN, 0}, {signals_.wake_fd(), POLLIN, 0}, {fd, POLLIN, 0}};
   const nfds_t count = fd >= 0 ? 3 : 2;
   poll(fds, count, timeout_ms);  // EINTR: a signal, looked at below
+  signals_.drain_wake();
   take_signal_requests();
   check_signal();
   if (full_redraw_) refresh();

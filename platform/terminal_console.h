@@ -29,7 +29,7 @@ struct TerminalOptions {
   std::FILE* in = stdin;
   // Terminal type; empty: $TERM.
   std::string term;
-  // Refuse (std::runtime_error) when `in` is not a terminal.
+  // Refuse (std::runtime_error) when `in` or `out` is not a terminal.
   bool require_tty = true;
   // Escape delay (ms): how long a lone Esc waits for the rest of a key's sequence.
   int escape_delay_ms = 25;

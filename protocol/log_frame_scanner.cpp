@@ -51,9 +51,12 @@ void LogFrameWalker::supply(std::span<const std::uint8_t> block) {
 
 std::size_t LogFrameWalker::pending() const {
   switch (state_) {
-    case State::collect: return have_;
-    case State::after_sync: return 1;
-    case State::hunt: break;
+    case State::collect:
+      return have_;
+    case State::after_sync:
+      return 1;
+    case State::hunt:
+      break;
   }
   return 0;
 }
@@ -83,7 +86,8 @@ std::optional<LogFrameWalker::Frame> LogFrameWalker::hunt_in_block() {
       pos_ = size;
       return std::nullopt;
     }
-    const std::size_t start = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data);
+    const std::size_t start =
+        static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data);
     const std::size_t left = size - start;
     if (left == 1) {  // the second byte of the pair is in the next block
       pos_ = size;

@@ -55,7 +55,7 @@ class LogFrameWalker {
   std::size_t pos_ = 0;
   State state_ = State::hunt;
   std::array<std::uint8_t, kMsg86Total> held_{};  // the largest accepted frame
-  std::size_t have_ = 0;   // bytes in held_
+  std::size_t have_ = 0;                          // bytes in held_
   std::size_t total_ = 0;  // T of the held frame; 0 while its length field is incomplete
 };
 

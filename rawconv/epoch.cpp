@@ -17,7 +17,8 @@ std::int32_t read_s32(const std::uint8_t* b) { return static_cast<std::int32_t>(
 std::int16_t read_s16(const std::uint8_t* b) { return static_cast<std::int16_t>(read_be16(b)); }
 float read_dop(const std::uint8_t* b) { return static_cast<float>(read_be16(b) * 0.01); }
 
-void decode_fix(EpochState& s, const std::uint8_t* f) {
+// Each decoder returns true when its frame completes an epoch.
+bool decode_fix(EpochState& s, const std::uint8_t* f) {
   s.position_format = f[5] & 0x60;
   s.velocity_format = f[5] & kVelocityNed;
   s.dr = (f[6] >> 2) & 1;
@@ -37,11 +38,13 @@ void decode_fix(EpochState& s, const std::uint8_t* f) {
   s.fix_sats = f[37];
   std::copy_n(f + 38, EpochState::kFixPrns, s.fix_prn.begin());
   s.have |= kHaveFix;
+  return false;
 }
 
-void decode_time(EpochState& s, const std::uint8_t* f) {
+bool decode_time(EpochState& s, const std::uint8_t* f) {
   s.tod = (f[10] * 60 + f[11]) * 60 + f[12];
   s.have |= kHaveTime;
+  return false;
 }
 
 bool decode_tracking(EpochState& s, const std::uint8_t* f) {
@@ -63,8 +66,8 @@ struct Decoder {
 };
 
 constexpr Decoder kDecoders[] = {
-    {0x81, kMsg81Total, [](EpochState& s, const std::uint8_t* f) { decode_fix(s, f); return false; }},
-    {0x82, kMsg82Total, [](EpochState& s, const std::uint8_t* f) { decode_time(s, f); return false; }},
+    {0x81, kMsg81Total, decode_fix},
+    {0x82, kMsg82Total, decode_time},
     {0x83, kMsg83Total, decode_tracking},
 };
 
@@ -175,7 +178,12 @@ LineEnds format_epoch(const EpochState& s, char* report, char* pvt) {
   *out++ = '/';
   out = put_dop(out, s.vdop);
   *out++ = '/';
-  out = s.err < 1000 ? put_03d(out, s.err) : (std::memcpy(out, "999", 3), out + 3);
+  if (s.err < 1000) {
+    out = put_03d(out, s.err);
+  } else {
+    std::memcpy(out, "999", 3);
+    out += 3;
+  }
   return LineEnds{put_line_end(out), pvt_end};
 }
 
@@ -186,7 +194,8 @@ std::string_view report_header() {
       "channels of status/prn/(snr/3)                              f/d/fs/ns fix-sats "
       "pdop/hdop/vdop/err\r\n"
       "------------------------------------------------------------------------------------------"
-      "----------------------------------------------------------------------------------------------"
+      "--------------------------------------------------------------------------------------------"
+      "--"
       "\r\n";
   return kHeader;
 }

@@ -24,7 +24,7 @@ struct EpochState {
   static constexpr std::size_t kFixPrns = 10;
   static constexpr std::size_t kChannels = 10;
 
-  std::uint16_t have = 0;  // bit 0 a fix since the last epoch, bit 1 a time
+  std::uint16_t have = 0;            // bit 0 a fix since the last epoch, bit 1 a time
   std::uint8_t position_format = 0;  // type 81 byte 5 & 0x60
   std::uint8_t velocity_format = 0;  // type 81 byte 5 & 0x10
   std::uint8_t dr = 0;

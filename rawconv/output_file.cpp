@@ -29,7 +29,8 @@ void OutputFile::write(std::string_view text) {
 }
 
 bool OutputFile::flush() {
-  if (used_ > 0 && !failed_ && std::fwrite(buffer_.data(), 1, used_, file_) != used_) failed_ = true;
+  if (used_ > 0 && !failed_ && std::fwrite(buffer_.data(), 1, used_, file_) != used_)
+    failed_ = true;
   used_ = 0;
   return !failed_;
 }

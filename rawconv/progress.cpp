@@ -6,7 +6,8 @@ namespace qx::rawconv {
 
 void ProgressLine::update(std::uint64_t bytes_read, std::uint64_t epochs) {
   if (finished_ || input_size_ == 0) return;
-  const int percent = static_cast<int>(std::min<std::uint64_t>(bytes_read, input_size_) * 100 / input_size_);
+  const int percent =
+      static_cast<int>(std::min<std::uint64_t>(bytes_read, input_size_) * 100 / input_size_);
   if (percent == shown_percent_) return;
   shown_percent_ = percent;
   const std::string text =

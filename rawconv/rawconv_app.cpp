@@ -36,7 +36,8 @@ struct OpenedInput {
 std::optional<OpenedInput> open_input(const std::string& name) {
   if (name.empty()) return std::nullopt;
   for (const std::string& candidate : input_candidates(name)) {
-    if (InputFile file = open_for_reading(candidate)) return OpenedInput{std::move(file), candidate};
+    if (InputFile file = open_for_reading(candidate))
+      return OpenedInput{std::move(file), candidate};
   }
   return std::nullopt;
 }
@@ -110,7 +111,10 @@ int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostrea
     if (!ec && size > options.progress_threshold) progress.emplace(err, size);
   }
   ProgressFn on_progress;
-  if (progress) on_progress = [&progress](std::uint64_t bytes, std::uint64_t epochs) { progress->update(bytes, epochs); };
+  if (progress)
+    on_progress = [&progress](std::uint64_t bytes, std::uint64_t epochs) {
+      progress->update(bytes, epochs);
+    };
 
   const ConvertResult result = convert_log(input->file.get(), report, pvt, on_progress);
   if (progress) progress->finish();

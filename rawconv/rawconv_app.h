@@ -11,7 +11,7 @@
 namespace qx::rawconv {
 
 struct RunOptions {
-  bool error_stream_is_terminal = false;  // the progress line is shown only on a terminal
+  bool error_stream_is_terminal = false;          // the progress line is shown only on a terminal
   std::uint64_t progress_threshold = 20'000'000;  // and only for inputs larger than this
 };
 

@@ -46,10 +46,28 @@ char* pad(char* out, int length, int width) {
   return out + (width - length);
 }
 
+// The items' integers are 32-bit at most: their digits come cheaper in 32-bit arithmetic.
+void digits_backwards32(char* end, std::uint32_t value, int digits) {
+  for (; digits >= 2; digits -= 2) {
+    end -= 2;
+    detail::put_pair(end, value % 100);
+    value /= 100;
+  }
+  if (digits == 1) end[-1] = static_cast<char>('0' + value % 10);
+}
+
 }  // namespace
 
 char* put_int(char* out, std::int64_t value, int width) {
   const std::uint64_t magnitude = magnitude_of(value);
+  if (magnitude <= UINT32_MAX) {
+    const int digits = count_digits(magnitude);
+    const bool negative = value < 0;
+    out = pad(out, digits + negative, width);
+    if (negative) *out++ = '-';
+    digits_backwards32(out + digits, static_cast<std::uint32_t>(magnitude), digits);
+    return out + digits;
+  }
   const int digits = count_digits(magnitude);
   const bool negative = value < 0;
   out = pad(out, digits + negative, width);

@@ -1,10 +1,14 @@
 // textwin_demo: a window with a double frame, a title and coloured text on the real terminal,
 // and the code of every key pressed, for trying the console by hand and for its end-to-end
 // test. Keys: q ends (status 0); w opens windows until the layer's limit ends the program with
-// its fatal box (status 1); a signal ends it with status 128 + the signal number.
+// its fatal box (status 1); a signal ends it with status 128 + the signal number (and a line
+// on stderr saying so). c and k compute for up to 20 seconds without reading keys, k looking
+// for signals as it goes, c not (then only a second Ctrl-C ends it).
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 
+#include "signals.h"
 #include "terminal_console.h"
 #include "text_windows.h"
 
@@ -27,6 +31,16 @@ void show_key(qx::TextWindows& windows, std::uint16_t code) {
   windows.put_text(12, 28, 0x1F, text);
 }
 
+void compute(qx::TextWindows& windows, bool check_signals) {
+  windows.put_text(14, 18, 0x1F, "computing");
+  windows.console().refresh();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < end) {
+    if (check_signals) qx::check_signal();
+  }
+  windows.put_text(14, 18, 0x1F, "         ");
+}
+
 int run(qx::TerminalConsole& console) {
   qx::TextWindows windows(console);
   draw(windows);
@@ -34,6 +48,7 @@ int run(qx::TerminalConsole& console) {
     const std::uint16_t code = windows.key_read();
     show_key(windows, code);
     if (code == 0x1071) return 0;  // q
+    if (code == 0x2E63 || code == 0x256B) compute(windows, code == 0x256B);  // c, k
     if (code == 0x1177) {          // w: one window too many
       for (int i = 0; i <= qx::TextWindows::kMaxWindows; ++i) {
         windows.window_open(2 + i, 2 + 2 * i, 5, 20, 0x70, 0x70, 1, 0);
@@ -54,6 +69,8 @@ int main() {
       std::cerr << e.report();
       return 1;
     } catch (const qx::SignalExit& e) {
+      console.restore();
+      std::cerr << "textwin_demo: ended by signal " << e.signal << '\n';
       return 128 + e.signal;
     }
   } catch (const std::exception& e) {

@@ -41,7 +41,9 @@ std::string_view fatal_message(int code) {
 FatalError::FatalError(int fatal_code, std::array<std::string, 3> fatal_lines)
     : std::runtime_error(fatal_lines[0]), code(fatal_code), lines(std::move(fatal_lines)) {}
 
-std::string FatalError::report() const { return lines[0] + '\n' + lines[1] + '\n' + lines[2] + '\n'; }
+std::string FatalError::report() const {
+  return lines[0] + '\n' + lines[1] + '\n' + lines[2] + '\n';
+}
 
 TextWindows::TextWindows(Console& console, std::size_t heap_cells)
     : console_(console), heap_cells_(heap_cells) {
@@ -118,7 +120,8 @@ void TextWindows::open(int top, int left, int rows, int cols, int text_attr, int
       if (piece < 0) {
         write_cell(row, col, text_attr, ' ');
       } else {
-        write_cell(row, col, frame_attr, static_cast<std::uint8_t>(frame[static_cast<std::size_t>(piece)]));
+        const auto ch = static_cast<std::uint8_t>(frame[static_cast<std::size_t>(piece)]);
+        write_cell(row, col, frame_attr, ch);
       }
     }
   }
@@ -227,7 +230,9 @@ void TextWindows::fatal(int code) {
   open(0, 0, 5, 42, 0x70, 0xF0, 2, 6, false);
   const Window& box = windows_.back();
   const int right = box.left + box.cols - 1;
-  for (int i = 0; i < 3; ++i) put_text_centered(box.top + 1 + i, box.left, right, 0x70, lines[static_cast<std::size_t>(i)]);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    put_text_centered(box.top + 1 + static_cast<int>(i), box.left, right, 0x70, lines[i]);
+  }
   console_.show_cursor(true);
   console_.refresh();
   throw FatalError(code, std::move(lines));

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,7 +84,9 @@ ChildEnd run_child(Body body) {
   ChildEnd end;
   char buffer[64];
   ssize_t n = 0;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) end.written.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+    end.written.append(buffer, static_cast<std::size_t>(n));
+  }
   close(fds[0]);
   EXPECT_EQ(waitpid(child, &end.status, 0), child);
   return end;

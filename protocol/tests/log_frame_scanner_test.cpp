@@ -84,7 +84,8 @@ const Bytes kTrack = make_frame(0x83, 74, 0x33);
 
 TEST(LogFrameLength, AcceptsOnlyTheOutputMessageLengths) {
   for (int length = 0; length <= 0xFFFF; ++length) {
-    const bool expected = length == 12 || length == 20 || length == 46 || length == 70 || length == 1028;
+    const bool expected =
+        length == 12 || length == 20 || length == 46 || length == 70 || length == 1028;
     ASSERT_EQ(is_log_frame_length(static_cast<std::uint16_t>(length)), expected) << length;
   }
 }
@@ -110,21 +111,26 @@ TEST(LogFrameWalker, YieldsExactlyTheValidFrames) {
   const std::vector<Case> cases = {
       {"one frame", kFix, {kFix}},
       {"frames back to back", cat({kFix, kTime, kTrack}), {kFix, kTime, kTrack}},
-      {"each accepted length", cat({make_frame(0x82, 16), make_frame(0x84, 24), make_frame(0x81, 50),
-                                   make_frame(0x83, 74), make_frame(0x86, 1032)}),
+      {"each accepted length",
+       cat({make_frame(0x82, 16), make_frame(0x84, 24), make_frame(0x81, 50), make_frame(0x83, 74),
+            make_frame(0x86, 1032)}),
        {make_frame(0x82, 16), make_frame(0x84, 24), make_frame(0x81, 50), make_frame(0x83, 74),
         make_frame(0x86, 1032)}},
-      {"garbage before and between", cat({text("xyz\n$"), text("a"), kFix, text("$"), text("q"), kTime}),
+      {"garbage before and between",
+       cat({text("xyz\n$"), text("a"), kFix, text("$"), text("q"), kTime}),
        {kFix, kTime}},
       {"$x$$ starts the frame at the third byte", cat({text("$x"), kFix}), {kFix}},
-      {"a lone $ before a frame takes its first $ (no backtracking)", cat({text("$"), kFix, kTime}),
+      {"a lone $ before a frame takes its first $ (no backtracking)",
+       cat({text("$"), kFix, kTime}),
        {kTime}},
       {"L = 10 skipped despite a right checksum", cat({short_l10, kTime}), {kTime}},
       {"L = 6 command frame skipped", cat({example_l6, kTime}), {kTime}},
       {"wrong checksum skipped, next frame kept", cat({bad_sum, kTime}), {kTime}},
       {"missing line feed skipped", cat({no_line_feed, kTrack}), {kTrack}},
       {"frame inside a rejected frame is not found", cat({damaged_almanac, kFix}), {kFix}},
-      {"frame cut by the end of the file", cat({kFix, Bytes(kTrack.begin(), kTrack.end() - 1)}), {kFix}},
+      {"frame cut by the end of the file",
+       cat({kFix, Bytes(kTrack.begin(), kTrack.end() - 1)}),
+       {kFix}},
       {"header cut by the end of the file", cat({kFix, text("$$\x00")}), {kFix}},
       {"$ as the last byte", cat({kTime, text("$")}), {kTime}},
       {"empty stream", {}, {}},
@@ -141,7 +147,8 @@ TEST(LogFrameWalker, YieldsExactlyTheValidFrames) {
 TEST(LogFrameWalker, EverySplitIntoTwoBlocksGivesTheSameFrames) {
   Bytes bad = kTrack;
   bad[40] ^= 0x10;
-  const Bytes stream = cat({text("$x$"), kFix, text("$$\x00\x07"), kTime, bad, make_frame(0x86, 1032), text("$"), kTrack});
+  const Bytes stream = cat({text("$x$"), kFix, text("$$\x00\x07"), kTime, bad,
+                            make_frame(0x86, 1032), text("$"), kTrack});
   const std::vector<Bytes> whole = walk_in_blocks(stream, {stream.size()});
   ASSERT_EQ(whole, reference_walk(stream));
   for (std::size_t cut = 1; cut < stream.size(); ++cut) {
@@ -152,14 +159,23 @@ TEST(LogFrameWalker, EverySplitIntoTwoBlocksGivesTheSameFrames) {
 
 TEST(LogFrameWalker, AgreesWithTheByteWalkOnRandomStreams) {
   std::mt19937 rng(770);
-  const std::vector<Bytes> pieces = {kFix, kTime, kTrack, make_frame(0x85, 24), make_frame(0x86, 1032),
-                                     text("$"), text("$$"), text("$$\x00\x0c"), text("$$\x00\x2e"), text("\n")};
+  const std::vector<Bytes> pieces = {kFix,
+                                     kTime,
+                                     kTrack,
+                                     make_frame(0x85, 24),
+                                     make_frame(0x86, 1032),
+                                     text("$"),
+                                     text("$$"),
+                                     text("$$\x00\x0c"),
+                                     text("$$\x00\x2e"),
+                                     text("\n")};
   for (int round = 0; round < 300; ++round) {
     Bytes stream;
     const int count = std::uniform_int_distribution<int>(1, 40)(rng);
     for (int i = 0; i < count; ++i) {
       Bytes piece = pieces[rng() % pieces.size()];
-      if (rng() % 4 == 0) piece[rng() % piece.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+      if (rng() % 4 == 0)
+        piece[rng() % piece.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
       if (rng() % 5 == 0) piece.resize(rng() % piece.size());
       stream.insert(stream.end(), piece.begin(), piece.end());
     }
@@ -183,8 +199,13 @@ TEST(LogFrameWalker, HoldsTheUnfinishedFrameAtTheEndOfABlock) {
 
 class LogFrameScannerTest : public ::testing::Test {
  protected:
-  void SetUp() override { file_ = std::tmpfile(); ASSERT_NE(file_, nullptr); }
-  void TearDown() override { if (file_ != nullptr) std::fclose(file_); }
+  void SetUp() override {
+    file_ = std::tmpfile();
+    ASSERT_NE(file_, nullptr);
+  }
+  void TearDown() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
   void write(const Bytes& bytes) {
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file_), bytes.size());
     std::rewind(file_);
@@ -204,7 +225,8 @@ TEST_F(LogFrameScannerTest, ReadsTheFileInBlocksOfAnySize) {
   const std::vector<Bytes> expected = reference_walk(stream);
   ASSERT_EQ(expected.size(), 150u);
   write(stream);
-  for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, LogFrameScanner::kDefaultBlockSize}) {
+  for (std::size_t block :
+       {std::size_t{1}, std::size_t{7}, std::size_t{4096}, LogFrameScanner::kDefaultBlockSize}) {
     SCOPED_TRACE("block " + std::to_string(block));
     std::rewind(file_);
     LogFrameScanner scanner(file_, block);

@@ -27,7 +27,8 @@ std::string read_file(const fs::path& path) {
 
 void write_file(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // Two epochs.
@@ -37,7 +38,8 @@ Bytes sample_log() {
   fix.b = 134567890;
   Bytes log = test::join({fix_frame(fix), test::time_frame(1, 2, 3), test::track_frame(5)});
   fix.tow += 1000;
-  return test::join({log, Bytes{'j', 'u', 'n', 'k'}, fix_frame(fix), test::time_frame(1, 2, 4), test::track_frame(5)});
+  return test::join({log, Bytes{'j', 'u', 'n', 'k'}, fix_frame(fix), test::time_frame(1, 2, 4),
+                     test::track_frame(5)});
 }
 
 const std::string kPvtLines =
@@ -48,7 +50,8 @@ class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           (std::string("rawconv_cli_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           (std::string("rawconv_cli_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -65,7 +68,8 @@ class CliTest : public ::testing::Test {
     const std::string command = "cd '" + dir_.string() + "' && '" RAWCONV_BINARY "' " + args +
                                 " <.stdin >.stdout 2>.stderr";
     const int raw = std::system(command.c_str());
-    Run r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir_ / ".stdout"), read_file(dir_ / ".stderr")};
+    Run r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir_ / ".stdout"),
+          read_file(dir_ / ".stderr")};
     fs::remove(dir_ / ".stdin");
     fs::remove(dir_ / ".stdout");
     fs::remove(dir_ / ".stderr");
@@ -86,14 +90,34 @@ TEST_F(CliTest, NamesOfTheInputAndTheOutputs) {
     std::string report;  // the name of the report file written; the PVT file is beside it
   };
   const std::vector<Case> cases = {
-      {"no argument: the prompt, the name on stdin", {"DATA.LOG"}, "", "DATA\n", "Enter raw data file: ", "DATA.OUT"},
-      {"the typed name may end in CR LF", {"DATA.LOG"}, "", "DATA\r\n", "Enter raw data file: ", "DATA.OUT"},
+      {"no argument: the prompt, the name on stdin",
+       {"DATA.LOG"},
+       "",
+       "DATA\n",
+       "Enter raw data file: ",
+       "DATA.OUT"},
+      {"the typed name may end in CR LF",
+       {"DATA.LOG"},
+       "",
+       "DATA\r\n",
+       "Enter raw data file: ",
+       "DATA.OUT"},
       {"NAME opens NAME.LOG", {"DATA.LOG"}, "DATA", "", "", "DATA.OUT"},
       {"NAME opens NAME.log", {"DATA.log"}, "DATA", "", "", "DATA.OUT"},
       {"NAME itself comes first", {"DATA", "DATA.LOG"}, "DATA", "", "", "DATA.OUT"},
       {"the extension is replaced", {"raw3.log"}, "raw3.log", "", "", "raw3.OUT"},
-      {"a dot only in a directory: appended", {"DIR.X/RAW.LOG"}, "DIR.X/RAW", "", "", "DIR.X/RAW.OUT"},
-      {"a dot only in a directory, file without extension", {"DIR.X/RAW"}, "DIR.X/RAW", "", "", "DIR.X/RAW.OUT"},
+      {"a dot only in a directory: appended",
+       {"DIR.X/RAW.LOG"},
+       "DIR.X/RAW",
+       "",
+       "",
+       "DIR.X/RAW.OUT"},
+      {"a dot only in a directory, file without extension",
+       {"DIR.X/RAW"},
+       "DIR.X/RAW",
+       "",
+       "",
+       "DIR.X/RAW.OUT"},
       {"a backslash separates too", {"DIR.X\\RAW.LOG"}, "'DIR.X\\RAW'", "", "", "DIR.X\\RAW.OUT"},
       {"a leading dot is not an extension", {".hidden.LOG"}, ".hidden", "", "", ".hidden.OUT"},
       {"further arguments are ignored", {"DATA.LOG"}, "DATA other things", "", "", "DATA.OUT"},
@@ -204,6 +228,34 @@ TEST_F(CliTest, HelpPrintsTheUsage) {
   r = run("./--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir_ / "--help.PVT"), kPvtLines);
+}
+
+// On a terminal (a pty from script(1)) a large conversion shows its progress on stderr and wipes
+// it at the end; the other tests, with stderr in a file, show that nothing is written otherwise.
+TEST_F(CliTest, ProgressOnATerminalForALargeInput) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "script(1) is not installed";
+  const Bytes epoch = sample_log();
+  Bytes log;
+  while (log.size() < 21'000'000) log.insert(log.end(), epoch.begin(), epoch.end());
+  write_file(dir_ / "BIG.LOG", log);
+  const std::string command = "cd '" + dir_.string() +
+                              "' && script -qec \"'" RAWCONV_BINARY "' BIG\" typescript >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string screen = read_file(dir_ / "typescript");  // framed by script's own lines
+  const std::size_t first = screen.find("\rrawconv: 0% converted, 0 epochs");
+  ASSERT_NE(first, std::string::npos) << screen.substr(0, 300);
+  const std::string last =
+      "\rrawconv: 100% converted, " + std::to_string(log.size() / epoch.size() * 2) + " epochs";
+  const std::size_t at = screen.find(last);
+  ASSERT_NE(at, std::string::npos) << screen.substr(screen.size() > 300 ? screen.size() - 300 : 0);
+  const std::string shown = screen.substr(first, at - first);
+  EXPECT_GT(std::count(shown.begin(), shown.end(), '\r'),
+            10);  // rewritten in place, block by block
+  EXPECT_EQ(shown.find('\n'), std::string::npos);
+  const std::string wipe = "\r" + std::string(last.size() - 1, ' ') + "\r";
+  EXPECT_EQ(screen.compare(at + last.size(), wipe.size(), wipe), 0);
+  EXPECT_EQ(screen.find("rawconv", at + last.size()), std::string::npos);
 }
 
 }  // namespace

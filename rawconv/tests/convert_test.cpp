@@ -54,8 +54,9 @@ std::vector<std::string> split_lines(const std::string& text) {
 class ConvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("rawconv_convert_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("rawconv_convert_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -71,7 +72,7 @@ class ConvertTest : public ::testing::Test {
   Converted convert(const Bytes& log) {
     std::FILE* input = std::tmpfile();
     EXPECT_NE(input, nullptr);
-    std::fwrite(log.data(), 1, log.size(), input);
+    if (!log.empty()) std::fwrite(log.data(), 1, log.size(), input);
     std::rewind(input);
     OutputFile report;
     OutputFile pvt;
@@ -115,7 +116,8 @@ const Bytes kTrack = track_frame(6, {{0x0A, 17, 100}, {0x08, 5, 45}, {0, 9, 200}
 const std::string kIdle7 = " 00/00/00 00/00/00 00/00/00 00/00/00 00/00/00 00/00/00 00/00/00";
 const std::string kChannels = " 0a/17/33 08/05/15 00/00/00" + kIdle7;
 const std::string kBasePvt = "302400.0  52.34568   13.45679   123    123.4 270.0";
-const std::string kBaseLine = "45296 " + kBasePvt + kChannels + " 1/0/04/06/05/12/17/30 02/01/01/025";
+const std::string kBaseLine =
+    "45296 " + kBasePvt + kChannels + " 1/0/04/06/05/12/17/30 02/01/01/025";
 
 Bytes fix_with(void (*change)(Fix&)) {
   Fix f = base_fix();
@@ -146,52 +148,115 @@ TEST_F(ConvertTest, EpochsAndTheirLines) {
       {"81 83 82 83 gives none", join({base, kTrack, kTime, kTrack}), {}, {}},
       {"a lone 82 is dropped by the 83", join({kTime, kTrack, base, kTrack}), {}, {}},
       {"81 82 81 83 takes the second fix",
-       join({fix_with([](Fix& f) { f.a = 1; }), kTime, fix_with([](Fix& f) { f.tow = 302401000; f.a = -275852240; }), kTrack}),
-       {"45296 302401.0 -27.58522   13.45679   123    123.4 270.0" + kChannels + " 1/0/04/06/05/12/17/30 02/01/01/025"},
+       join({fix_with([](Fix& f) { f.a = 1; }), kTime, fix_with([](Fix& f) {
+               f.tow = 302401000;
+               f.a = -275852240;
+             }),
+             kTrack}),
+       {"45296 302401.0 -27.58522   13.45679   123    123.4 270.0" + kChannels +
+        " 1/0/04/06/05/12/17/30 02/01/01/025"},
        {"302401.0 -27.58522   13.45679   123    123.4 270.0"}},
       {"equal tows give new fix 0, and so does a first tow of 0",
-       join({base, kTime, kTrack, base, kTime, kTrack, fix_with([](Fix& f) { f.tow = 0; }), kTime, kTrack}),
+       join({base, kTime, kTrack, base, kTime, kTrack, fix_with([](Fix& f) { f.tow = 0; }), kTime,
+             kTrack}),
        {kBaseLine, "45296 " + kBasePvt + kChannels + " 0/0/04/06/05/12/17/30 02/01/01/025",
-        "45296      0.0  52.34568   13.45679   123    123.4 270.0" + kChannels + " 1/0/04/06/05/12/17/30 02/01/01/025"},
+        "45296      0.0  52.34568   13.45679   123    123.4 270.0" + kChannels +
+            " 1/0/04/06/05/12/17/30 02/01/01/025"},
        {kBasePvt, kBasePvt, "     0.0  52.34568   13.45679   123    123.4 270.0"}},
       {"DOPs round half up and cap at 99, the error caps at 999",
-       join({fix_with([](Fix& f) { f.pdop = 995; f.hdop = 9949; f.vdop = 50; f.err = 999; }), kTime, kTrack,
-             fix_with([](Fix& f) { f.tow += 1000; f.pdop = 9950; f.hdop = 65535; f.vdop = 0; f.err = 1000; }), kTime, kTrack}),
+       join({fix_with([](Fix& f) {
+               f.pdop = 995;
+               f.hdop = 9949;
+               f.vdop = 50;
+               f.err = 999;
+             }),
+             kTime, kTrack, fix_with([](Fix& f) {
+               f.tow += 1000;
+               f.pdop = 9950;
+               f.hdop = 65535;
+               f.vdop = 0;
+               f.err = 1000;
+             }),
+             kTime, kTrack}),
        {"45296 " + kBasePvt + kChannels + " 1/0/04/06/05/12/17/30 10/99/01/999",
-        "45296 302401.0  52.34568   13.45679   123    123.4 270.0" + kChannels + " 1/0/04/06/05/12/17/30 99/99/00/999"},
+        "45296 302401.0  52.34568   13.45679   123    123.4 270.0" + kChannels +
+            " 1/0/04/06/05/12/17/30 99/99/00/999"},
        {kBasePvt, "302401.0  52.34568   13.45679   123    123.4 270.0"}},
       {"north/east/down divides by 10 towards zero",
-       join({fix_with([](Fix& f) { f.format = 0x13; f.va = -15; f.vb = 99; f.vc = -9; }), kTime, kTrack}),
-       {"45296 302400.0  52.34568   13.45679   123   -1    9    0" + kChannels + " 1/0/04/06/05/12/17/30 02/01/01/025"},
+       join({fix_with([](Fix& f) {
+               f.format = 0x13;
+               f.va = -15;
+               f.vb = 99;
+               f.vc = -9;
+             }),
+             kTime, kTrack}),
+       {"45296 302400.0  52.34568   13.45679   123   -1    9    0" + kChannels +
+        " 1/0/04/06/05/12/17/30 02/01/01/025"},
        {"302400.0  52.34568   13.45679   123   -1    9    0"}},
       {"speed is signed, heading unsigned",
-       join({fix_with([](Fix& f) { f.va = -5; f.vb = -1; }), kTime, kTrack}),
-       {"45296 302400.0  52.34568   13.45679   123     -0.5 655.4" + kChannels + " 1/0/04/06/05/12/17/30 02/01/01/025"},
+       join({fix_with([](Fix& f) {
+               f.va = -5;
+               f.vb = -1;
+             }),
+             kTime, kTrack}),
+       {"45296 302400.0  52.34568   13.45679   123     -0.5 655.4" + kChannels +
+        " 1/0/04/06/05/12/17/30 02/01/01/025"},
        {"302400.0  52.34568   13.45679   123     -0.5 655.4"}},
       {"position format 0x20 (feet) is written as 0x00",
-       join({fix_with([](Fix& f) { f.format = 0x20; f.c = -40; }), kTime, kTrack}),
-       {"45296 302400.0  52.34568   13.45679   -40    123.4 270.0" + kChannels + " 1/0/04/06/05/12/17/30 02/01/01/025"},
+       join({fix_with([](Fix& f) {
+               f.format = 0x20;
+               f.c = -40;
+             }),
+             kTime, kTrack}),
+       {"45296 302400.0  52.34568   13.45679   -40    123.4 270.0" + kChannels +
+        " 1/0/04/06/05/12/17/30 02/01/01/025"},
        {"302400.0  52.34568   13.45679   -40    123.4 270.0"}},
       {"position format 0x40 (ECEF) in metres",
-       join({fix_with([](Fix& f) { f.format = 0x40; f.a = 3933652; f.b = -1234567; f.c = 4999999; }), kTime, kTrack}),
-       {"45296 302400.0  3933652 -1234567  4999999    123.4 270.0" + kChannels + " 1/0/04/06/05/12/17/30 02/01/01/025"},
+       join({fix_with([](Fix& f) {
+               f.format = 0x40;
+               f.a = 3933652;
+               f.b = -1234567;
+               f.c = 4999999;
+             }),
+             kTime, kTrack}),
+       {"45296 302400.0  3933652 -1234567  4999999    123.4 270.0" + kChannels +
+        " 1/0/04/06/05/12/17/30 02/01/01/025"},
        {"302400.0  3933652 -1234567  4999999    123.4 270.0"}},
       {"position format 0x60 (UTM) with a negative 16-bit altitude",
-       join({fix_with([](Fix& f) { f.format = 0x70; f.a = 5800000; f.b = 500000; f.c = static_cast<std::int32_t>(0xFFDD2101); f.vc = 25; }),
+       join({fix_with([](Fix& f) {
+               f.format = 0x70;
+               f.a = 5800000;
+               f.b = 500000;
+               f.c = static_cast<std::int32_t>(0xFFDD2101);
+               f.vc = 25;
+             }),
              kTime, kTrack}),
-       {"45296 302400.0  5800000   500000      -35  123 2700    2" + kChannels + " 1/0/04/06/05/12/17/30 02/01/01/025"},
+       {"45296 302400.0  5800000   500000      -35  123 2700    2" + kChannels +
+        " 1/0/04/06/05/12/17/30 02/01/01/025"},
        {"302400.0  5800000   500000      -35  123 2700    2"}},
       {"dead reckoning, more than ten fix satellites show ten PRNs",
-       join({fix_with([](Fix& f) { f.flags = 0x04; f.sats = 12; f.prns = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}; }), kTime, kTrack}),
+       join({fix_with([](Fix& f) {
+               f.flags = 0x04;
+               f.sats = 12;
+               f.prns = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+             }),
+             kTime, kTrack}),
        {"45296 " + kBasePvt + kChannels + " 1/1/12/06/01/02/03/04/05/06/07/08/09/10 02/01/01/025"},
        {kBasePvt}},
       {"garbage and bad frames are skipped",
-       join({Bytes{'x', '$', '$', 0, 1}, base, Bytes{'$', 'A'}, bad_time, kTime, Bytes(30, '$'), kTrack, bad_time, kTrack}),
-       {kBaseLine}, {kBasePvt}},
+       join({Bytes{'x', '$', '$', 0, 1}, base, Bytes{'$', 'A'}, bad_time, kTime, Bytes(30, '$'),
+             kTrack, bad_time, kTrack}),
+       {kBaseLine},
+       {kBasePvt}},
       {"a bad 82 leaves the epoch incomplete", join({base, bad_time, kTrack}), {}, {}},
       {"81 and 83 of other lengths are skipped",
-       join({base, kTime, long_fix, short_track, other, kTrack}), {kBaseLine}, {kBasePvt}},
-      {"a frame cut by the end of the file", join({base, kTime, kTrack, base, kTime, cut_track}), {kBaseLine}, {kBasePvt}},
+       join({base, kTime, long_fix, short_track, other, kTrack}),
+       {kBaseLine},
+       {kBasePvt}},
+      {"a frame cut by the end of the file",
+       join({base, kTime, kTrack, base, kTime, cut_track}),
+       {kBaseLine},
+       {kBasePvt}},
       {"an empty log gives the header only", {}, {}, {}},
   };
   for (const Case& c : cases) {
@@ -212,9 +277,17 @@ TEST_F(ConvertTest, HeaderLines) {
   ASSERT_EQ(out.header.size(), 3u);
   EXPECT_EQ(out.header[0], " REP     POS");
   const std::string& words = out.header[1];
-  const std::vector<std::pair<std::string, std::size_t>> positions = {
-      {"tod", 1}, {"tow", 9}, {"POS", 27}, {"VEL", 49}, {"10", 84}, {"channels", 87}, {"of", 96},
-      {"status/prn/(snr/3)", 99}, {"f/d/fs/ns", 147}, {"fix-sats", 157}, {"pdop/hdop/vdop/err", 166}};
+  const std::vector<std::pair<std::string, std::size_t>> positions = {{"tod", 1},
+                                                                      {"tow", 9},
+                                                                      {"POS", 27},
+                                                                      {"VEL", 49},
+                                                                      {"10", 84},
+                                                                      {"channels", 87},
+                                                                      {"of", 96},
+                                                                      {"status/prn/(snr/3)", 99},
+                                                                      {"f/d/fs/ns", 147},
+                                                                      {"fix-sats", 157},
+                                                                      {"pdop/hdop/vdop/err", 166}};
   std::string rebuilt(166 + 18, ' ');
   for (const auto& [word, at] : positions) rebuilt.replace(at, word.size(), word);
   EXPECT_EQ(words, rebuilt);
@@ -236,7 +309,8 @@ TEST_F(ConvertTest, AFullDiskStopsTheConversion) {
   const ConvertResult result = convert_log(input, report, pvt);
   std::fclose(input);
   EXPECT_TRUE(result.write_failed);
-  EXPECT_LT(result.epochs, 20000u);  // 20000 lines are about 4 MB of report: it stops at the first MB
+  EXPECT_LT(result.epochs,
+            20000u);  // 20000 lines are about 4 MB of report: it stops at the first MB
   EXPECT_FALSE(report.close());
   EXPECT_TRUE(pvt.close());
 }
@@ -264,7 +338,8 @@ TEST_F(ConvertTest, TheProgramShowsProgressOnlyOnATerminalAndForLargeInputs) {
   Bytes log;
   const Bytes epoch = join({fix_frame(base_fix()), kTime, kTrack});
   for (int i = 0; i < 100; ++i) log.insert(log.end(), epoch.begin(), epoch.end());
-  std::ofstream(dir_ / "BIG.LOG", std::ios::binary).write(reinterpret_cast<const char*>(log.data()), static_cast<std::streamsize>(log.size()));
+  std::ofstream(dir_ / "BIG.LOG", std::ios::binary)
+      .write(reinterpret_cast<const char*>(log.data()), static_cast<std::streamsize>(log.size()));
   const std::vector<std::string> args = {(dir_ / "BIG").string()};
   struct Case {
     const char* legend;
@@ -272,7 +347,8 @@ TEST_F(ConvertTest, TheProgramShowsProgressOnlyOnATerminalAndForLargeInputs) {
     std::uint64_t threshold;
     bool shown;
   };
-  for (const Case& c : {Case{"terminal, large input", true, 1000, true}, Case{"terminal, small input", true, 1'000'000, false},
+  for (const Case& c : {Case{"terminal, large input", true, 1000, true},
+                        Case{"terminal, small input", true, 1'000'000, false},
                         Case{"not a terminal", false, 0, false}}) {
     SCOPED_TRACE(c.legend);
     std::istringstream in;
@@ -281,7 +357,8 @@ TEST_F(ConvertTest, TheProgramShowsProgressOnlyOnATerminalAndForLargeInputs) {
     EXPECT_EQ(run_rawconv(args, in, out, err, RunOptions{c.terminal, c.threshold}), 0);
     EXPECT_EQ(out.str(), "");
     if (c.shown) {
-      EXPECT_NE(err.str().find("\rrawconv: 100% converted, 100 epochs"), std::string::npos) << err.str();
+      EXPECT_NE(err.str().find("\rrawconv: 100% converted, 100 epochs"), std::string::npos)
+          << err.str();
       EXPECT_EQ(err.str().back(), '\r');
     } else {
       EXPECT_EQ(err.str(), "");

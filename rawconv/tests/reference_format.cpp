@@ -53,7 +53,8 @@ std::string reference_report_line(const EpochState& s) {
     }
   }
   add(line, " %1d/%1d/%02d/%02d", s.new_fix, s.dr, s.fix_sats, s.tracked);
-  for (unsigned i = 0; i < s.fix_sats && i < EpochState::kFixPrns; ++i) add(line, "/%02d", s.fix_prn[i]);
+  for (unsigned i = 0; i < s.fix_sats && i < EpochState::kFixPrns; ++i)
+    add(line, "/%02d", s.fix_prn[i]);
   add_dop(line, s.pdop, " %02d/", " 99/");
   add_dop(line, s.hdop, "%02d/", "99/");
   add_dop(line, s.vdop, "%02d/", "99/");

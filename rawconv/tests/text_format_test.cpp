@@ -102,16 +102,21 @@ TEST(TextFormat, ScaledThirtyTwoBitFieldsWithTheirTies) {
     // Every tie (dropped digits exactly 50) near zero, where negative zero shows, and far out.
     for (long v = -200'050; v <= 200'050; v += 100) expect_scaled(c, v);
     for (int i = 0; i < 500'000; ++i) expect_scaled(c, any(rng) * 100L + (i % 2 == 0 ? 50 : -50));
-    for (long v : {INT_MAX / 100 * 100L + 50 - 100, INT_MIN / 100 * 100L - 50 + 100}) expect_scaled(c, v);
+    for (long v : {INT_MAX / 100 * 100L + 50 - 100, INT_MIN / 100 * 100L - 50 + 100})
+      expect_scaled(c, v);
   }
 }
 
 TEST(TextFormat, ScaledSixteenBitFieldsExhaustively) {
   for (long v = SHRT_MIN; v <= SHRT_MAX; ++v) {
-    ASSERT_EQ(fast_text([&](char* o) { return put_scaled<1, 1>(o, v, 0.1, 8); }), printf_text("%8.1lf", v * 0.1)) << v;
+    ASSERT_EQ(fast_text([&](char* o) { return put_scaled<1, 1>(o, v, 0.1, 8); }),
+              printf_text("%8.1lf", v * 0.1))
+        << v;
   }
   for (long v = 0; v <= USHRT_MAX; ++v) {
-    ASSERT_EQ(fast_text([&](char* o) { return put_scaled<2, 1>(o, v, 0.01, 5); }), printf_text("%5.1lf", v * 0.01)) << v;
+    ASSERT_EQ(fast_text([&](char* o) { return put_scaled<2, 1>(o, v, 0.01, 5); }),
+              printf_text("%5.1lf", v * 0.01))
+        << v;
   }
 }
 
@@ -152,7 +157,8 @@ TEST(EpochLines, MatchTheReferenceForRandomStates) {
     s.tow = static_cast<std::int32_t>(rng());
     s.pos_a = static_cast<std::int32_t>(rng());
     s.pos_b = static_cast<std::int32_t>(i % 3 == 0 ? rng() % 3600000000u - 1800000000 : rng());
-    s.pos_c = s.position_format == kPositionUtm ? static_cast<std::int16_t>(rng()) : static_cast<std::int32_t>(rng());
+    s.pos_c = s.position_format == kPositionUtm ? static_cast<std::int16_t>(rng())
+                                                : static_cast<std::int32_t>(rng());
     s.vel_a = static_cast<std::int16_t>(rng());
     s.vel_b = static_cast<std::int16_t>(rng());
     s.vel_c = static_cast<std::int16_t>(rng());
@@ -164,7 +170,8 @@ TEST(EpochLines, MatchTheReferenceForRandomStates) {
     for (auto& prn : s.fix_prn) prn = byte();
     s.tod = static_cast<std::int32_t>(rng() % 933556);
     s.tracked = byte();
-    for (ChannelState& c : s.channel) c = {static_cast<std::uint16_t>(byte() % 4 == 0 ? 0 : byte()), byte(), byte()};
+    for (ChannelState& c : s.channel)
+      c = {static_cast<std::uint16_t>(byte() % 4 == 0 ? 0 : byte()), byte(), byte()};
     char report[kMaxLineLength];
     char pvt[kMaxLineLength];
     const LineEnds ends = format_epoch(s, report, pvt);

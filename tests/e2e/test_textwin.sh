@@ -3,7 +3,7 @@
 # double-framed window with a title and coloured text; the frame must arrive as the Unicode box
 # characters in the right colours (16 and 8 colour terminals, and monochrome), keys must arrive
 # as PC key codes, and every way out (q, the fatal box, Ctrl-C, SIGTERM, Ctrl-Z and fg) must
-# leave the terminal in its normal mode.
+# leave the terminal in its normal mode, also when the program is busy computing.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 DEMO="$E2E_BIN/textwin_demo"
@@ -11,15 +11,30 @@ DEMO="$E2E_BIN/textwin_demo"
 
 # Starts the demo in session $1 with TERM $2 (and env settings after it) under a shell with
 # job control; the wrapper records the exit status and the terminal mode afterwards (and while
-# the demo is stopped) in files named after the session. Enter resumes a stopped demo (fg).
+# the demo is stopped) and its process id in files named after the session. Enter resumes a stopped demo (fg). The
+# trap keeps the wrapper going when the demo dies of SIGINT (bash then drops the rest of the
+# line, hence a line of its own for each status).
 start_demo() {
   local name=$1 term=$2; shift 2
-  e2e_start "$name" bash --norc -c "set -m; echo BEFORE-MARK
-    env TERM=$term LC_ALL=C.UTF-8 $* '$DEMO' 2>$name.err; st=\$?
-    while [ \$st = 148 ]; do
-      stty -a >$name.stopped; echo STOPPED-MARK; read -r _; fg >/dev/null; st=\$?
-    done
-    echo \$st >$name.status; stty -a >$name.stty; echo AFTER-MARK; sleep 600"
+  cat >"$E2E_WORK/$name.sh" <<SCRIPT
+set -m
+trap true INT
+echo BEFORE-MARK
+(echo \$BASHPID >$name.pid; exec env TERM=$term LC_ALL=C.UTF-8 $* '$DEMO' 2>$name.err)
+st=\$?
+while [ \$st = 148 ]; do
+  stty -a >$name.stopped
+  echo STOPPED-MARK
+  read -r _
+  fg >/dev/null
+  st=\$?
+done
+echo \$st >$name.status
+stty -a >$name.stty
+echo AFTER-MARK
+sleep 600
+SCRIPT
+  e2e_start "$name" bash --norc "$name.sh"
   e2e_wait_for "$name" "TEXTWIN DEMO"
 }
 
@@ -138,11 +153,29 @@ printf 'Too many windows!\n\nProgram halted.\n' | cmp -s - "$E2E_WORK/fatal.err"
 start_demo intr screen-256color
 e2e_keys intr C-c
 wait_status intr 130
+grep -qx "textwin_demo: ended by signal 2" "$E2E_WORK/intr.err" || e2e_fail "Ctrl-C did not unwind"
+
+# A program that computes: one Ctrl-C is seen by its next check, and a program that does not
+# check is ended (terminal restored) by the second.
+start_demo check screen-256color
+e2e_keys check k
+e2e_wait_for check "computing"
+e2e_keys check C-c
+wait_status check 130
+grep -qx "textwin_demo: ended by signal 2" "$E2E_WORK/check.err" || e2e_fail "no check_signal"
+
+start_demo busy screen-256color
+e2e_keys busy c
+e2e_wait_for busy "computing"
+e2e_keys busy C-c
+sleep 0.3
+e2e_capture busy | grep -q "computing" || e2e_fail "the first Ctrl-C ended a busy program"
+e2e_keys busy C-c
+wait_status busy 130
 
 start_demo term screen-256color
-term_pid=$(pgrep -P "$(e2e_tmux display -p -t term '#{pane_pid}')" -x textwin_demo || true)
-[ -n "$term_pid" ] || e2e_fail "cannot find the demo's process"
-kill -TERM "$term_pid"
+kill -TERM "$(cat "$E2E_WORK/term.pid")"
 wait_status term 143
+grep -qx "textwin_demo: ended by signal 15" "$E2E_WORK/term.err" || e2e_fail "SIGTERM did not unwind"
 
 e2e_pass

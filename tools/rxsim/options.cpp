@@ -25,62 +25,69 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
                           std::ostream& err) {
   Options o;
   CLI::App app{kDescription, "rxsim"};
-  app.get_formatter()->column_width(34);
+  app.get_formatter()->column_width(26);
+  app.footer(
+      "Examples:\n"
+      "  rxsim --link /tmp/com1 &    then  QX770_COM1=/tmp/com1 datadisp\n"
+      "  rxsim --link /tmp/com1 --time 2026-03-01T12:00:00Z --speed 25 --heading 90\n"
+      "  rxsim --link /tmp/com1 --corrupt 0.001 --garbage 0.05 --hangup-after 30 --seed 7\n"
+      "  rxsim --link /tmp/com1 --replay raw0.log --pace 2\n"
+      "  rxsim --write-log test.log --epochs 600 --drop 0.01\n"
+      "Exit status: 0 done (or stopped by a signal), 1 a file or the line failed, 2 bad options.");
 
-  app.add_option("--lat", o.latitude_deg, "start latitude, degrees north (default 37.752)")
+  app.add_option("--lat", o.latitude_deg, "start latitude, degrees north (default 37.752)")->type_name("DEG")
       ->check(CLI::Range(-89.9, 89.9))->group("Position and time");
-  app.add_option("--lon", o.longitude_deg, "start longitude, degrees east (default -122.5)")
+  app.add_option("--lon", o.longitude_deg, "start longitude, degrees east (default -122.5)")->type_name("DEG")
       ->check(CLI::Range(-180.0, 180.0))->group("Position and time");
-  app.add_option("--alt", o.altitude_m, "start height above the ellipsoid, metres (default 10)")
+  app.add_option("--alt", o.altitude_m, "start height above the ellipsoid, metres (default 10)")->type_name("M")
       ->check(CLI::Range(-1000.0, 100000.0))->group("Position and time");
-  app.add_option("--speed", o.speed_mps, "speed along a great circle, m/s (default 0)")
+  app.add_option("--speed", o.speed_mps, "speed along a great circle, m/s (default 0)")->type_name("M/S")
       ->check(CLI::Range(0.0, 3000.0))->group("Position and time");
-  app.add_option("--heading", o.heading_deg, "initial true heading, degrees (default 0)")
+  app.add_option("--heading", o.heading_deg, "initial true heading, degrees (default 0)")->type_name("DEG")
       ->check(CLI::Range(0.0, 360.0))->group("Position and time");
   app.add_option("--declination", o.declination_deg,
-                 "magnetic declination for magnetic headings, degrees east (default 0)")
+                 "magnetic declination for magnetic headings, degrees east (default 0)")->type_name("DEG")
       ->check(CLI::Range(-180.0, 180.0))->group("Position and time");
   std::string time_text;
   app.add_option("--time", time_text,
-                 "start time, ISO 8601 UTC such as 2026-03-01T12:00:00Z (default: system clock)")
+                 "start time, ISO 8601 UTC such as 2026-03-01T12:00:00Z (default: system clock)")->type_name("ISO8601")
       ->group("Position and time");
-  app.add_option("--almanac", o.almanac, "almanac frame file (default: the sample almanac)")
+  app.add_option("--almanac", o.almanac, "almanac frame file (default: the sample almanac)")->type_name("FILE")
       ->check(CLI::ExistingFile)->group("Position and time");
 
-  app.add_option("--baud", o.baud, "line speed; output is paced to it (default 9600)")
+  app.add_option("--baud", o.baud, "line speed; output is paced to it (default 9600)")->type_name("BAUD")
       ->check(CLI::IsMember({1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}))
       ->group("Line");
-  auto* link = app.add_option("--link", o.link, "keep a symlink to the pty here (removed on exit)")
+  auto* link = app.add_option("--link", o.link, "keep a symlink to the pty here (removed on exit)")->type_name("PATH")
                    ->group("Line");
-  app.add_option("--device", o.device, "use this serial device instead of a new pty")
+  app.add_option("--device", o.device, "use this serial device instead of a new pty")->type_name("PATH")
       ->excludes(link)->group("Line");
   app.add_option("--pace", o.pace,
                  "time runs X times as fast (live, X > 0) or the log is sent X times as fast "
-                 "(replay; 0 = as fast as the line allows)")
+                 "(replay; 0 = as fast as the line allows)")->type_name("X")
       ->check(CLI::Range(0.0, 1000.0))->group("Line");
 
-  auto* replay = app.add_option("--replay", o.replay, "send the frames of this raw log, then exit")
+  auto* replay = app.add_option("--replay", o.replay, "send the frames of this raw log, then exit")->type_name("FILE")
                      ->check(CLI::ExistingFile)->group("Replay and logs");
   app.add_flag("--loop", o.loop, "with --replay: start again at the end")->needs(replay)
       ->group("Replay and logs");
   auto* write_log = app.add_option("--write-log", o.write_log,
-                                   "write a raw log of --epochs epochs (no line) and exit")
+                                   "write a raw log of --epochs epochs (no line) and exit")->type_name("FILE")
                         ->excludes(replay)->group("Replay and logs");
-  auto* epochs = app.add_option("--epochs", o.epochs, "epochs for --write-log (default 60)")
-                     ->check(CLI::Range(1, 1000000))->needs(write_log)->group("Replay and logs");
-  (void)epochs;
+  app.add_option("--epochs", o.epochs, "epochs for --write-log (default 60)")
+      ->check(CLI::Range(1, 1000000))->needs(write_log)->type_name("N")->group("Replay and logs");
 
-  app.add_option("--corrupt", o.faults.corrupt, "probability of a bit error per byte")
+  app.add_option("--corrupt", o.faults.corrupt, "probability of a bit error per byte")->type_name("RATE")
       ->check(CLI::Range(0.0, 1.0))->group("Faults");
-  app.add_option("--garbage", o.faults.garbage, "probability of stray bytes before a frame")
+  app.add_option("--garbage", o.faults.garbage, "probability of stray bytes before a frame")->type_name("RATE")
       ->check(CLI::Range(0.0, 1.0))->group("Faults");
-  app.add_option("--drop", o.faults.drop, "probability that a frame is cut short")
+  app.add_option("--drop", o.faults.drop, "probability that a frame is cut short")->type_name("RATE")
       ->check(CLI::Range(0.0, 1.0))->group("Faults");
   app.add_option("--hangup-after", o.hangup_after_s,
                  "close the line after SECONDS; a new pty (the link re-pointed) or the device "
-                 "reopened a second later")
+                 "reopened a second later")->type_name("SECONDS")
       ->check(CLI::PositiveNumber)->excludes(write_log)->group("Faults");
-  app.add_option("--seed", o.faults.seed, "seed of the fault generator (default 1)")
+  app.add_option("--seed", o.faults.seed, "seed of the fault generator (default 1)")->type_name("N")
       ->group("Faults");
   app.add_flag("-v,--verbose", o.verbose, "note received commands and events on stderr");
 

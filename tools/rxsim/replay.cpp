@@ -1,6 +1,7 @@
 #include "replay.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "frame.h"
@@ -42,23 +43,33 @@ std::vector<ReplayItem> replay_schedule(std::vector<Frame> frames) {
                            : has(0x82, kMsg82Total) ? KeySource::kTime82
                                                     : KeySource::kFirstType;
   const std::uint8_t first_type = frames.front()[4];
-  std::optional<std::int64_t> current;
+  std::optional<std::int64_t> key_now;  // the time of the epoch that `key_at` belongs to
+  std::int64_t key_at = 0;
   std::int64_t at = 0;
-  bool first_epoch = true;
+  std::array<bool, 256> seen{};  // types sent in the current epoch
   for (Frame& f : frames) {
     const std::optional<std::int64_t> key = frame_key(f, source, first_type);
-    if (key) {
-      if (source == KeySource::kFirstType) {
-        if (!first_epoch) at += kDefaultGapMs;
-        first_epoch = false;
-      } else if (!current) {
-        current = key;
-      } else if (*key != *current) {
-        const std::int64_t gap = *key - *current;
-        at += (gap > 0 && gap <= kLongestGapMs) ? gap : kDefaultGapMs;
-        current = key;
+    bool new_epoch = false;
+    if (key && source != KeySource::kFirstType) {
+      if (key_now && *key != *key_now) {
+        const std::int64_t gap = *key - *key_now;
+        // Where the frames between two timed epochs came once a second, the second epoch still
+        // falls at its own time, never before them.
+        at = std::max(at + kDefaultGapMs,
+                      (gap > 0 && gap <= kLongestGapMs) ? key_at + gap : at + kDefaultGapMs);
+        new_epoch = true;
       }
+      if (!key_now || *key != *key_now) {
+        key_now = key;
+        key_at = at;
+      }
+    } else if (seen[f[4]]) {
+      // A type that comes again before the next timed frame starts the next second.
+      at += kDefaultGapMs;
+      new_epoch = true;
     }
+    if (new_epoch) seen.fill(false);
+    seen[f[4]] = true;
     items.push_back({std::move(f), at});
   }
   return items;

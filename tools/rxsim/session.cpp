@@ -73,6 +73,7 @@ int run_live(Receiver& receiver, Transmitter& tx, const LiveOptions& options, Se
   double carry_ms = 0.0;  // simulated milliseconds not yet handed to the receiver
   std::int64_t hangup_at = options.hangup_after_ms >= 0 ? start + options.hangup_after_ms : -1;
   std::int64_t reopen_at = -1;
+  std::size_t rejected = 0;
   receiver.advance(0, send);
 
   while (!env.stop()) {
@@ -96,6 +97,10 @@ int run_live(Receiver& receiver, Transmitter& tx, const LiveOptions& options, Se
     receiver.advance(whole, send);
 
     drain_input(line, &splitter);
+    if (env.log && splitter.rejected() != rejected) {
+      *env.log << "rxsim: ignored " << splitter.rejected() - rejected << " damaged frame(s) from the host\n";
+    }
+    rejected = splitter.rejected();
     pump(tx, line, now);
 
     // Sleep until the next epoch, the next byte time or the hang-up, whichever is first.

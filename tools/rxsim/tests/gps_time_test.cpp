@@ -5,7 +5,7 @@
 namespace qx::rxsim {
 namespace {
 
-TEST(GpsTime, LeapSecondsFollowTheTable) {
+TEST(RxsimGpsTime, LeapSecondsFollowTheTable) {
   struct Row {
     const char* time;
     int leap;
@@ -20,7 +20,7 @@ TEST(GpsTime, LeapSecondsFollowTheTable) {
   }
 }
 
-TEST(GpsTime, WeekAndTimeOfWeekIncludeTheLeapSeconds) {
+TEST(RxsimGpsTime, WeekAndTimeOfWeekIncludeTheLeapSeconds) {
   GpsTime t = gps_time_from_utc(*parse_iso8601_utc("1980-01-06T00:00:00Z"));
   EXPECT_EQ(t.week, 0);
   EXPECT_EQ(t.tow_ms, 0);
@@ -37,7 +37,7 @@ TEST(GpsTime, WeekAndTimeOfWeekIncludeTheLeapSeconds) {
   EXPECT_EQ(t.tow_ms, 0);
 }
 
-TEST(GpsTime, CalendarRoundTrip) {
+TEST(RxsimGpsTime, CalendarRoundTrip) {
   for (std::int64_t ms : {0LL, 951782400000LL /* 2000-02-29 */, 4102444799999LL, -86400000LL}) {
     SCOPED_TRACE(ms);
     EXPECT_EQ(unix_ms_from_fields(utc_fields(ms)), ms);
@@ -51,7 +51,7 @@ TEST(GpsTime, CalendarRoundTrip) {
   EXPECT_EQ(format_iso8601_utc(*parse_iso8601_utc("2026-03-01T12:00:00Z")), "2026-03-01T12:00:00Z");
 }
 
-TEST(GpsTime, Iso8601Parsing) {
+TEST(RxsimGpsTime, Iso8601Parsing) {
   struct Row {
     const char* text;
     bool ok;

@@ -63,7 +63,7 @@ NavSolution sample_nav() {
   return nav;
 }
 
-TEST(Messages, Msg81PositionFormatsDecodeToTheGeodesyValues) {
+TEST(RxsimMessages, Msg81PositionFormatsDecodeToTheGeodesyValues) {
   const NavSolution nav = sample_nav();
   const EcefPosition ecef = geodetic_to_ecef(nav.latitude_deg, nav.longitude_deg, nav.altitude_m);
   const UtmPosition utm = utm_from_geodetic(nav.latitude_deg, nav.longitude_deg);
@@ -107,7 +107,7 @@ TEST(Messages, Msg81PositionFormatsDecodeToTheGeodesyValues) {
   }
 }
 
-TEST(Messages, Msg81VelocityFormatsAndUnits) {
+TEST(RxsimMessages, Msg81VelocityFormatsAndUnits) {
   NavSolution nav = sample_nav();
   struct Row {
     const char* legend;
@@ -139,7 +139,7 @@ TEST(Messages, Msg81VelocityFormatsAndUnits) {
   EXPECT_EQ(decode(encode_msg81(nav, 0x03, true)).position_fix.velocity_b, 35250);
 }
 
-TEST(Messages, Msg82UtcOrLocalTime) {
+TEST(RxsimMessages, Msg82UtcOrLocalTime) {
   NavSolution nav = sample_nav();
   nav.utc_ms = *parse_iso8601_utc("2026-03-01T02:30:15Z");
   SetupRecord setup;
@@ -169,7 +169,7 @@ TEST(Messages, Msg82UtcOrLocalTime) {
   EXPECT_EQ(t.no_utc_correction, 1);
 }
 
-TEST(Messages, Msg83And84DecodeFieldForField) {
+TEST(RxsimMessages, Msg83And84DecodeFieldForField) {
   Tracking tr;
   tr.almanac_flags = 0x80000001u;
   tr.sats_above_mask = 9;
@@ -214,7 +214,7 @@ TEST(Messages, Msg83And84DecodeFieldForField) {
   EXPECT_EQ(d.tcxo_offset, -42);
 }
 
-TEST(Messages, Msg85CarriesTheRecordAndSetsTheRedrawTrigger) {
+TEST(RxsimMessages, Msg85CarriesTheRecordAndSetsTheRedrawTrigger) {
   SetupRecord r;
   r.rates = {1, 0, 5, 0};
   r.pdop_cutoff = 850;
@@ -256,7 +256,7 @@ TEST(Messages, Msg85CarriesTheRecordAndSetsTheRedrawTrigger) {
   EXPECT_EQ(read_setup_record(std::span<const std::uint8_t, kSetupRecordSize>(&f[6], kSetupRecordSize)), r);
 }
 
-TEST(Messages, Msg86AndTheAnnouncement) {
+TEST(RxsimMessages, Msg86AndTheAnnouncement) {
   AlmanacFrame almanac = testing::sample_almanac();
   almanac[5] = 0x42;  // whatever the file held, the receiver sends 0x00 there
   const Frame f = encode_msg86(almanac);
@@ -271,7 +271,7 @@ TEST(Messages, Msg86AndTheAnnouncement) {
   EXPECT_TRUE(passes_frame_reader(encode_announcement(0)));
 }
 
-TEST(Messages, Msg81SaturatesRatherThanWraps) {
+TEST(RxsimMessages, Msg81SaturatesRatherThanWraps) {
   NavSolution nav = sample_nav();
   nav.speed_mps = 3000.0;  // 10800 km/h = 108000 tenths: beyond 16 bits
   nav.altitude_m = 1e12;

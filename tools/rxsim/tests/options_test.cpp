@@ -16,7 +16,7 @@ ParseResult parse(std::vector<std::string> args, std::string* err_text = nullptr
   return r;
 }
 
-TEST(Options, DefaultsAndValues) {
+TEST(RxsimOptions, DefaultsAndValues) {
   ParseResult r = parse({});
   ASSERT_TRUE(r.options);
   EXPECT_DOUBLE_EQ(r.options->latitude_deg, 37.752);
@@ -39,7 +39,7 @@ TEST(Options, DefaultsAndValues) {
   EXPECT_DOUBLE_EQ(r.options->pace, 4.0);
 }
 
-TEST(Options, ErrorsExitWithStatus2AndSayWhy) {
+TEST(RxsimOptions, ErrorsExitWithStatus2AndSayWhy) {
   const std::string almanac = testing::sample_almanac_path();
   struct Row {
     std::vector<std::string> args;
@@ -72,7 +72,7 @@ TEST(Options, ErrorsExitWithStatus2AndSayWhy) {
   }
 }
 
-TEST(Options, HelpDocumentsEveryOption) {
+TEST(RxsimOptions, HelpDocumentsEveryOption) {
   std::ostringstream out, err;
   const ParseResult r = parse_options({"--help"}, out, err);
   EXPECT_FALSE(r.options);

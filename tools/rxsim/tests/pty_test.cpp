@@ -276,11 +276,11 @@ TEST(RxsimPty, ReplaySendsTheLogInOrderAtItsPace) {
 
 TEST(RxsimPty, HangupComesBackOnANewPtyBehindTheLink) {
   const std::string link = temp_path("hangup-link");
-  Rxsim sim({"--link", link, "--hangup-after", "1", "--time", "2026-03-01T12:00:00Z", "--baud", "115200"});
+  Rxsim sim({"--link", link, "--hangup-after", "2.5", "--time", "2026-03-01T12:00:00Z", "--baud", "115200"});
   const std::string first = sim.next_line();
   Host host(link);
   ASSERT_TRUE(host.ok());
-  const auto before = host.read_for(3.0);
+  const auto before = host.read_for(4.0);  // epochs at 1 s and 2 s, then the hang-up
   EXPECT_TRUE(host.hung_up());
   EXPECT_GE(count(before, 0x81), 1u);
   const std::string second = sim.next_line(3.0);

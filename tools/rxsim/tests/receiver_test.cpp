@@ -46,7 +46,7 @@ qx::ReceiverState decode_all(const std::vector<Frame>& frames) {
   return state;
 }
 
-TEST(Receiver, FixSequenceProgressesFromSkySearchTo3dFixes) {
+TEST(RxsimReceiver, FixSequenceProgressesFromSkySearchTo3dFixes) {
   Receiver r(demo_config());
   Collector c;
   std::vector<int> modes;
@@ -73,7 +73,7 @@ TEST(Receiver, FixSequenceProgressesFromSkySearchTo3dFixes) {
   EXPECT_EQ(c.of_type(0x84).size(), 2u);  // 18:00:00 and 18:00:05
 }
 
-TEST(Receiver, TrackedSatellitesAreTheAlmanacLibrarysVisibleList) {
+TEST(RxsimReceiver, TrackedSatellitesAreTheAlmanacLibrarysVisibleList) {
   for (const char* time : {"2012-09-27T18:00:00Z", "2012-09-21T03:17:00Z", "2026-03-01T12:00:00Z"}) {
     SCOPED_TRACE(time);
     Receiver r(demo_config(time));
@@ -101,7 +101,7 @@ TEST(Receiver, TrackedSatellitesAreTheAlmanacLibrarysVisibleList) {
   }
 }
 
-TEST(Receiver, SetupCommandRatesTakeEffect) {
+TEST(RxsimReceiver, SetupCommandRatesTakeEffect) {
   Receiver r(demo_config());
   Collector c;
   r.advance(0, c.sink());
@@ -125,7 +125,7 @@ TEST(Receiver, SetupCommandRatesTakeEffect) {
   EXPECT_EQ(r.setup(1).rates, (std::array<std::uint8_t, 4>{0, 2, 0, 0}));
 }
 
-TEST(Receiver, MessageRequestsAreAnswered) {
+TEST(RxsimReceiver, MessageRequestsAreAnswered) {
   Receiver r(demo_config());
   Collector c;
   run_seconds(r, c, 7);
@@ -167,7 +167,7 @@ TEST(Receiver, MessageRequestsAreAnswered) {
   }
 }
 
-TEST(Receiver, RestartInvalidatesAsAskedAndAnnouncesItself) {
+TEST(RxsimReceiver, RestartInvalidatesAsAskedAndAnnouncesItself) {
   struct Row {
     std::uint8_t memory;
     std::vector<Frame> announced;
@@ -205,7 +205,7 @@ TEST(Receiver, RestartInvalidatesAsAskedAndAnnouncesItself) {
   EXPECT_TRUE(c.frames.empty());
 }
 
-TEST(Receiver, PositionInitInEveryFormat) {
+TEST(RxsimReceiver, PositionInitInEveryFormat) {
   const double lat = -33.9, lon = 151.2, h = 40.0;
   const EcefPosition e = geodetic_to_ecef(lat, lon, h);
   const UtmPosition u = utm_from_geodetic(lat, lon);
@@ -241,7 +241,7 @@ TEST(Receiver, PositionInitInEveryFormat) {
   EXPECT_DOUBLE_EQ(r.truth().position.latitude_deg, 37.752);
 }
 
-TEST(Receiver, TimeAndAltitudeCommands) {
+TEST(RxsimReceiver, TimeAndAltitudeCommands) {
   Receiver r(demo_config());
   Collector c;
   r.advance(0, c.sink());
@@ -267,7 +267,7 @@ TEST(Receiver, TimeAndAltitudeCommands) {
   EXPECT_EQ(r.port2_baud_code(), 2);
 }
 
-TEST(Receiver, DamagedOrUnknownCommandsAreIgnored) {
+TEST(RxsimReceiver, DamagedOrUnknownCommandsAreIgnored) {
   Receiver r(demo_config());
   Collector c;
   qx::SetupCommandFields bad = setup_fields(1, {9, 9, 9, 9});
@@ -282,7 +282,7 @@ TEST(Receiver, DamagedOrUnknownCommandsAreIgnored) {
   EXPECT_TRUE(r.health().nvram_setups);
 }
 
-TEST(Receiver, MovesAlongAGreatCircleAndDeadReckonsWithoutSatellites) {
+TEST(RxsimReceiver, MovesAlongAGreatCircleAndDeadReckonsWithoutSatellites) {
   ReceiverConfig config = demo_config();
   config.speed_mps = 100.0;
   config.heading_deg = 90.0;

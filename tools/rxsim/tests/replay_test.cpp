@@ -17,7 +17,7 @@ std::vector<Frame> synthesized(int epochs, std::array<std::uint8_t, 4> rates = {
   return split_frames(synthesize_log(r, tx, epochs));
 }
 
-TEST(Replay, OneEpochPerSecondInLogOrder) {
+TEST(RxsimReplay, OneEpochPerSecondInLogOrder) {
   const std::vector<Frame> frames = synthesized(10);
   ASSERT_EQ(frames.size(), 10u * 3 + 2);  // 81, 82, 83 each second; 84 at :00 and :05
   const std::vector<ReplayItem> items = replay_schedule(frames);
@@ -31,22 +31,32 @@ TEST(Replay, OneEpochPerSecondInLogOrder) {
   }
 }
 
-TEST(Replay, EpochGapsFollowTheRecordedTimes) {
-  // Type 81 every 2 s: gaps of 2 s.
+TEST(RxsimReplay, EpochGapsFollowTheRecordedTimes) {
+  // Type 81 every 2 s: gaps of 2 s, and the 83 alone in between a second after it.
   std::vector<ReplayItem> items = replay_schedule(synthesized(6, {2, 0, 1, 0}));
-  ASSERT_FALSE(items.empty());
-  EXPECT_EQ(items.back().at_ms, 4000);
+  ASSERT_EQ(items.size(), 9u);
+  EXPECT_EQ(items[3].frame[4], 0x81);
+  EXPECT_EQ(items[3].at_ms, 2000);
+  EXPECT_EQ(items[2].at_ms, 1000);
+  EXPECT_EQ(items.back().at_ms, 5000);
   // No 81: the times of 82 decide.
   items = replay_schedule(synthesized(6, {0, 1, 0, 0}));
   ASSERT_EQ(items.size(), 6u);
   EXPECT_EQ(items.back().at_ms, 5000);
-  // Neither: one epoch per recurrence of the first type.
+  // Neither: one epoch per recurrence of a type.
   items = replay_schedule(synthesized(4, {0, 0, 1, 0}));
   ASSERT_EQ(items.size(), 4u);
   EXPECT_EQ(items.back().at_ms, 3000);
+  // 81 every 5 s, 83 every second: the 83s between the 81s go once a second.
+  items = replay_schedule(synthesized(11, {5, 0, 1, 0}));
+  std::vector<std::int64_t> at83, at81;
+  for (const ReplayItem& item : items) (item.frame[4] == 0x83 ? at83 : at81).push_back(item.at_ms);
+  EXPECT_EQ(at81, (std::vector<std::int64_t>{0, 5000, 10000}));
+  ASSERT_EQ(at83.size(), 11u);
+  for (std::size_t i = 0; i < at83.size(); ++i) EXPECT_EQ(at83[i], static_cast<std::int64_t>(i) * 1000);
 }
 
-TEST(Replay, PausesAndJumpsBackBecomeOneSecond) {
+TEST(RxsimReplay, PausesAndJumpsBackBecomeOneSecond) {
   std::vector<Frame> frames = synthesized(3, {1, 0, 0, 0});
   ASSERT_EQ(frames.size(), 3u);
   frames[2][8] ^= 0x40;  // move the third epoch's time of week far away (checksum kept right)
@@ -57,7 +67,7 @@ TEST(Replay, PausesAndJumpsBackBecomeOneSecond) {
   EXPECT_TRUE(replay_schedule({}).empty());
 }
 
-TEST(WriteLog, EpochsAreWholeCheckedFramesAndFaultsAreReproducible) {
+TEST(RxsimWriteLog, EpochsAreWholeCheckedFramesAndFaultsAreReproducible) {
   ReceiverConfig config = testing::demo_config();
   Receiver a(config), b(config);
   Transmitter ta(0.0, {0.001, 0.1, 0.1, 3}), tb(0.0, {0.001, 0.1, 0.1, 3});

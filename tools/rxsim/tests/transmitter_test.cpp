@@ -14,7 +14,7 @@ std::vector<std::uint8_t> bytes_of(std::size_t n) {
   return v;
 }
 
-TEST(Transmitter, PacesAtTheLineRate) {
+TEST(RxsimTransmitter, PacesAtTheLineRate) {
   Transmitter tx(960.0, {});  // 9600 baud
   tx.enqueue(bytes_of(2000));
   std::size_t sent = 0;
@@ -30,7 +30,7 @@ TEST(Transmitter, PacesAtTheLineRate) {
   EXPECT_EQ(tx.wait_ms(3000), -1);
 }
 
-TEST(Transmitter, AnIdleLineDoesNotBurst) {
+TEST(RxsimTransmitter, AnIdleLineDoesNotBurst) {
   Transmitter tx(960.0, {});
   tx.enqueue(bytes_of(10));
   EXPECT_EQ(tx.take_due(0).size(), 1u);  // the first byte goes at once
@@ -42,7 +42,7 @@ TEST(Transmitter, AnIdleLineDoesNotBurst) {
   EXPECT_GT(tx.pending(), 400u);
 }
 
-TEST(Transmitter, RefusedBytesGoBackInOrder) {
+TEST(RxsimTransmitter, RefusedBytesGoBackInOrder) {
   Transmitter tx(0.0, {});
   tx.enqueue(bytes_of(6));
   const std::vector<std::uint8_t> out = tx.take_due(0);
@@ -50,7 +50,7 @@ TEST(Transmitter, RefusedBytesGoBackInOrder) {
   EXPECT_EQ(tx.take_due(0), (std::vector<std::uint8_t>{2, 3, 4, 5}));
 }
 
-TEST(Faults, SameSeedSameDamageAndOnlyAsAsked) {
+TEST(RxsimFaults, SameSeedSameDamageAndOnlyAsAsked) {
   const Frame frame = encode_announcement(1);
   struct Row {
     const char* legend;
@@ -102,7 +102,7 @@ TEST(Faults, SameSeedSameDamageAndOnlyAsAsked) {
   EXPECT_EQ(none.apply(frame), frame);
 }
 
-TEST(FrameSplitter, SplitsCheckedFramesFromAnyCut) {
+TEST(RxsimFrameSplitter, SplitsCheckedFramesFromAnyCut) {
   const Frame a = encode_announcement(0), b = encode_msg85(1, SetupRecord{});
   std::vector<std::uint8_t> stream{'x', '$', 'y'};
   stream.insert(stream.end(), a.begin(), a.end());
