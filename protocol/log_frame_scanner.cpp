@@ -81,13 +81,16 @@ std::optional<LogFrameWalker::Frame> LogFrameWalker::hunt_in_block() {
   const std::uint8_t* data = block_.data();
   const std::size_t size = block_.size();
   while (pos_ < size) {
-    const void* found = std::memchr(data + pos_, kSync, size - pos_);
-    if (found == nullptr) {
-      pos_ = size;
-      return std::nullopt;
+    // Frames usually follow each other directly: look for the sync only when it is not here.
+    std::size_t start = pos_;
+    if (data[start] != kSync) {
+      const void* found = std::memchr(data + start, kSync, size - start);
+      if (found == nullptr) {
+        pos_ = size;
+        return std::nullopt;
+      }
+      start = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data);
     }
-    const std::size_t start =
-        static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data);
     const std::size_t left = size - start;
     if (left == 1) {  // the second byte of the pair is in the next block
       pos_ = size;
