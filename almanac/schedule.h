@@ -35,6 +35,8 @@ struct Schedule {
 };
 
 // The setup values the computation takes (initial position in degrees, mask angle in degrees).
+// The local offset does not change the counts (the hours are GPS hours from midnight of the
+// PC's date); it only labels the rows, so it goes to schedule_grid_lines at drawing time.
 struct ScheduleSetup {
   double latitude = 0.0;
   double longitude = 0.0;

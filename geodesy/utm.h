@@ -37,7 +37,7 @@ UtmPosition utm_from_geodetic(double latitude_deg, double longitude_deg);
 // give 31/33/35/37. Longitude -180 and +180 both give zone 1.
 std::int16_t select_utm_zone(double latitude_rad, double longitude_rad);
 
-// Central meridian of a zone, radians: 6 * zone - 183 degrees.
+// Central meridian of zone 1..60, radians: 6 * zone - 183 degrees.
 double utm_central_meridian(std::int16_t zone);
 
 // Distance along the meridian from the equator to latitude phi (radians, -pi/2..pi/2), m.

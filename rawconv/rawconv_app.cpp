@@ -34,7 +34,6 @@ struct OpenedInput {
 };
 
 std::optional<OpenedInput> open_input(const std::string& name) {
-  if (name.empty()) return std::nullopt;
   for (const std::string& candidate : input_candidates(name)) {
     if (InputFile file = open_for_reading(candidate))
       return OpenedInput{std::move(file), candidate};
@@ -80,7 +79,7 @@ int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostrea
 
   std::optional<OpenedInput> input = open_input(name);
   if (!input) {
-    message(err, "Could not open input file ", name.empty() ? name : input_failure_name(name));
+    message(err, "Could not open input file ", input_failure_name(name));
     return 1;
   }
 

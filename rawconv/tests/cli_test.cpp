@@ -2,6 +2,7 @@
 // prompt, messages, exit status and files.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,7 +51,7 @@ class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           (std::string("rawconv_cli_") +
+           ("rawconv_cli_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -152,8 +153,9 @@ TEST_F(CliTest, AnInputThatDoesNotOpen) {
       {"NAME.BIN missing: no .LOG tried", "DATA.BIN", "", "Could not open input file DATA.BIN\a\n"},
       {"NAME, NAME.LOG and NAME.log missing", "DATA", "", "Could not open input file DATA.LOG\a\n"},
       {"a directory does not open", "FOLDER", "", "Could not open input file FOLDER.LOG\a\n"},
-      {"an empty name", "", "\n", "Could not open input file \a\n"},
-      {"no name at all on stdin", "", "", "Could not open input file \a\n"},
+      {"an empty name has no extension: .LOG is tried", "", "\n",
+       "Could not open input file .LOG\a\n"},
+      {"no name at all on stdin", "", "", "Could not open input file .LOG\a\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);

@@ -2,6 +2,7 @@
 #include "convert.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -55,8 +56,8 @@ class ConvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("rawconv_convert_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("rawconv_convert_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -131,10 +132,13 @@ TEST_F(ConvertTest, EpochsAndTheirLines) {
   bad_time[9] ^= 0x40;
   Bytes cut_track = kTrack;
   cut_track.resize(60);
-  // Frames of the three types whose length is another output message's: skipped, not decoded.
-  const Bytes long_fix = make_frame(0x81, Bytes(69, 0x7F));
-  const Bytes short_track = make_frame(0x83, Bytes(15, 0));
-  const Bytes other = make_frame(0x84, Bytes(19, 0x83));
+  // Frames of the three types whose length is another output message's (so the frame walk
+  // yields them): skipped, not decoded. A type 81 with L = 70, a type 82 with L = 46, a type 83
+  // with L = 12 (whose channels would lie beyond its end), and a sound type 84.
+  const Bytes long_fix = make_frame(0x81, Bytes(67, 0x7F));
+  const Bytes long_time = make_frame(0x82, Bytes(41, 0x30));
+  const Bytes short_track = make_frame(0x83, Bytes(9, 0));
+  const Bytes other = make_frame(0x84, Bytes(17, 0x83));
 
   struct Case {
     const char* legend;
@@ -156,13 +160,18 @@ TEST_F(ConvertTest, EpochsAndTheirLines) {
        {"45296 302401.0 -27.58522   13.45679   123    123.4 270.0" + kChannels +
         " 1/0/04/06/05/12/17/30 02/01/01/025"},
        {"302401.0 -27.58522   13.45679   123    123.4 270.0"}},
-      {"equal tows give new fix 0, and so does a first tow of 0",
+      {"equal tows give new fix 0; a tow of 0 after another is new",
        join({base, kTime, kTrack, base, kTime, kTrack, fix_with([](Fix& f) { f.tow = 0; }), kTime,
              kTrack}),
        {kBaseLine, "45296 " + kBasePvt + kChannels + " 0/0/04/06/05/12/17/30 02/01/01/025",
         "45296      0.0  52.34568   13.45679   123    123.4 270.0" + kChannels +
             " 1/0/04/06/05/12/17/30 02/01/01/025"},
        {kBasePvt, kBasePvt, "     0.0  52.34568   13.45679   123    123.4 270.0"}},
+      {"a first tow of 0 equals the previous tow's start value: new fix 0",
+       join({fix_with([](Fix& f) { f.tow = 0; }), kTime, kTrack}),
+       {"45296      0.0  52.34568   13.45679   123    123.4 270.0" + kChannels +
+        " 0/0/04/06/05/12/17/30 02/01/01/025"},
+       {"     0.0  52.34568   13.45679   123    123.4 270.0"}},
       {"DOPs round half up and cap at 99, the error caps at 999",
        join({fix_with([](Fix& f) {
                f.pdop = 995;
@@ -249,8 +258,8 @@ TEST_F(ConvertTest, EpochsAndTheirLines) {
        {kBaseLine},
        {kBasePvt}},
       {"a bad 82 leaves the epoch incomplete", join({base, bad_time, kTrack}), {}, {}},
-      {"81 and 83 of other lengths are skipped",
-       join({base, kTime, long_fix, short_track, other, kTrack}),
+      {"81, 82 and 83 of other lengths are skipped",
+       join({base, kTime, long_fix, long_time, short_track, other, kTrack}),
        {kBaseLine},
        {kBasePvt}},
       {"a frame cut by the end of the file",
