@@ -1,7 +1,7 @@
 // cdu: the terminal, COM1 ($QX770_COM1) and the clock around the program object, and how the
-// run ends: item 1 -> status 0; a command the port would not take -> the terminal restored,
-// the log closed, the failure text on standard output, status 1; SIGINT/SIGTERM/SIGHUP ->
-// the same restoring and closing, status 128 + the signal number.
+// run ends: item 1 -> the screen kept, status 0; a command the port would not take -> the
+// terminal restored, the log closed, the failure text on standard output, status 1;
+// SIGINT/SIGTERM/SIGHUP -> the same restoring and closing, status 128 + the signal number.
 #include <cstdio>
 #include <exception>
 
@@ -20,6 +20,9 @@ int main() {
     qx::SystemClock clock;
     qx::cdu::Cdu program(console, port, clock);
     result = qx::cdu::run(program);
+    // Item 1 leaves the screen as it stands, the cursor on row 25; the other endings are
+    // followed by a message or come from outside, on the terminal as the shell left it.
+    if (result.ending == qx::cdu::Ending::kExit) console.keep_screen_on_exit(true);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "cdu: %s\n", error.what());
     return 1;

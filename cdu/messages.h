@@ -6,7 +6,6 @@ namespace qx::cdu {
 inline constexpr const char* kBannerText = " TEN CHANNEL OEM CDU ";
 inline constexpr const char* kLastErrorLabel = "Last Error: ";
 inline constexpr const char* kChoicePrompt = "ENTER CHOICE: ";
-inline constexpr const char* kVersionFormat = "TEN CHANNEL OEM_CDU SOFTWARE VERSION  %1.1f";
 inline constexpr double kVersion = 1.3;
 inline constexpr const char* kInvalidEntry = "INVALID ENTRY";
 inline constexpr const char* kClearError = " ";

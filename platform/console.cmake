@@ -27,6 +27,7 @@ if(NOT QX_FUZZ)
     ${CMAKE_CURRENT_LIST_DIR}/terminal_style.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_keys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_glyphs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/terminal_keep.cpp
     ${CMAKE_CURRENT_LIST_DIR}/terminal_console.cpp
   )
   target_include_directories(platform_terminal PUBLIC ${CMAKE_CURRENT_LIST_DIR})
@@ -37,6 +38,7 @@ if(NOT QX_FUZZ)
     qx_add_test(console_terminal_test
       SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/tests/console_terminal_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tests/console_pty_test.cpp
       LIBS platform_terminal)
     target_compile_definitions(console_terminal_test PRIVATE NCURSES_WIDECHAR=1)
   endif()

@@ -62,7 +62,7 @@ class Console {
   // 0 when no key is waiting, else the waiting key's code (the key stays waiting). Sends
   // pending screen changes first.
   virtual std::uint16_t key_ready() = 0;
-  // Waits for and removes the next key.
+  // Waits for and removes the next key. Sends pending screen changes first.
   virtual std::uint16_t key_read() = 0;
   // Waits until a key may be ready, `fd` (-1: none) is readable or `timeout_ms` (-1: no limit)
   // has passed. Sends pending screen changes first.

@@ -1,7 +1,6 @@
 #include "pc_keys.h"
 
 #include <array>
-#include <cctype>
 
 namespace qx {
 namespace {
@@ -61,7 +60,9 @@ std::uint16_t pc_key_for_char(std::uint8_t ch) {
 }
 
 std::uint16_t pc_alt_key_for_char(std::uint8_t ch) {
-  if (std::isalpha(ch)) return make(kPrintableScan[std::tolower(ch) - 0x20], 0);
+  if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) {
+    return make(kPrintableScan[(ch | 0x20) - 0x20], 0);
+  }
   if (ch >= '1' && ch <= '9') return make(static_cast<std::uint8_t>(0x78 + ch - '1'), 0);
   if (ch == '0') return make(0x81, 0);
   if (ch == '-') return make(0x82, 0);

@@ -42,16 +42,6 @@ struct HandlerState {
 
 HandlerState state;
 
-void write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 void wake() {
   const int saved = errno;
   const char byte = 1;
@@ -145,6 +135,16 @@ void install(int signo, void (*handler)(int), struct sigaction* old) {
 }
 
 }  // namespace
+
+void write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
 
 SignalHandlers::SignalHandlers(bool job_control) {
   if (state.installed.exchange(true)) throw std::logic_error("signal handlers installed twice");

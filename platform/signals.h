@@ -51,6 +51,9 @@ class SignalHandlers {
   bool take_redraw_request();
 };
 
+// Writes all of `data` to `fd`, again after EINTR; stops at an error. Async-signal-safe.
+void write_all(int fd, const char* data, std::size_t size);
+
 // 0, or the first of SIGINT, SIGTERM, SIGHUP received.
 int pending_signal();
 // Throws SignalExit when a signal is pending.

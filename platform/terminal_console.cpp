@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "cp437.h"
 #include "terminal_glyphs.h"
+#include "terminal_keep.h"
 
 namespace qx {
 
@@ -79,7 +81,8 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
       // Before ncurses starts, so that it leaves these signals to us.
       signals_(true),
       in_fd_(fileno(options.in)),
-      out_fd_(fileno(options.out)) {
+      out_fd_(fileno(options.out)),
+      out_(options.out) {
   if (options.require_tty && (isatty(in_fd_) == 0 || isatty(out_fd_) == 0)) {
     throw std::runtime_error("needs a terminal on standard input and output");
   }
@@ -133,7 +136,21 @@ void TerminalConsole::restore() {
   if (restored_) return;
   restored_ = true;
   signals_.clear_terminal();
+  if (keep_screen_) check_size();
   endwin();
+  if (keep_screen_ && !too_small_) write_kept_screen();
+}
+
+void TerminalConsole::write_kept_screen() {
+  KeptScreenLayout layout;
+  layout.depth = depth_;
+  layout.utf8 = utf8_;
+  layout.wraps_itself = COLS == kScreenCols && tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  layout.cursor_row = cursor_row_;
+  layout.cursor_col = cursor_col_;
+  const std::string text = kept_screen_text(cells_, layout);
+  std::fflush(out_);
+  write_all(out_fd_, text.data(), text.size());
 }
 
 void TerminalConsole::set_up_colors(int colors) {
@@ -308,6 +325,8 @@ std::uint16_t TerminalConsole::key_ready() {
 
 std::uint16_t TerminalConsole::key_read() {
   if (restored_) throw std::logic_error("key_read after the terminal was restored");
+  check_signal();
+  refresh();  // what was drawn before the key is taken shows, also when keys were typed ahead
   for (;;) {
     check_signal();
     read_keys();
@@ -334,6 +353,13 @@ void TerminalConsole::wait_for_input(int fd, int timeout_ms) {
   signals_.drain_wake();
   take_signal_requests();
   check_signal();
+  // The terminal is gone (its window closed, the connection dropped) and no SIGHUP came, for
+  // the program ignores it (nohup) or is not in the terminal's session: the same ending as a
+  // hangup, rather than waking at once on every wait from now on.
+  if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    read_keys();
+    if (keys_.empty()) throw SignalExit(SIGHUP);
+  }
   if (full_redraw_) refresh();
 }
 

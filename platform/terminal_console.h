@@ -5,8 +5,9 @@
 //
 // The terminal is restored by restore() or the destructor, and by the signal handlers on
 // Ctrl-Z and on a second SIGINT/SIGTERM/SIGHUP. A first such signal makes key_ready, key_read
-// and wait_for_input throw SignalExit. A terminal smaller than 80 x 25 shows a centred note
-// until it is big enough again, then the whole screen is redrawn.
+// and wait_for_input throw SignalExit; so does a terminal that has gone away (as SIGHUP). A
+// terminal smaller than 80 x 25 shows a centred note until it is big enough again, then the
+// whole screen is redrawn.
 #pragma once
 
 #include <array>
@@ -49,6 +50,13 @@ class TerminalConsole final : public Console {
   // Idempotent; afterwards drawing does nothing and reading a key throws std::logic_error.
   void restore();
 
+  // At the restore, leave the program's last screen on the terminal, as a PC program's screen
+  // stayed when it ended: after the shell's screen is back (and the terminal in the shell's
+  // mode), the 25 rows are printed there in their characters and colours and the cursor is put
+  // on the cell the program set it to. For the normal end of a program whose screen should
+  // stay; off by default, and ignored on a terminal below 80 x 25.
+  void keep_screen_on_exit(bool keep) { keep_screen_ = keep; }
+
   // Redraws every cell on the next refresh (after the screen was disturbed).
   void redraw_all();
   ColorDepth depth() const { return depth_; }
@@ -79,12 +87,15 @@ class TerminalConsole final : public Console {
   void read_keys();
   std::optional<TerminalInput> next_input();
   void push_plain(TerminalInput input);
+  void write_kept_screen();
 
   std::unique_ptr<Curses> curses_;
   SignalHandlers signals_;
   int in_fd_;
   int out_fd_;
+  std::FILE* out_;
   bool restored_ = false;
+  bool keep_screen_ = false;
   bool utf8_ = true;
   bool monochrome_ = false;
   ColorDepth depth_ = ColorDepth::kMonochrome;

@@ -1,8 +1,9 @@
 // textwin_demo: a window with a double frame, a title and coloured text on the real terminal,
 // and the code of every key pressed, for trying the console by hand and for its end-to-end
-// test. Keys: q ends (status 0); w opens windows until the layer's limit ends the program with
-// its fatal box (status 1); a signal ends it with status 128 + the signal number (and a line
-// on stderr saying so). c and k compute for up to 20 seconds without reading keys, k looking
+// test. Keys: q ends (status 0); x ends too but leaves the last screen on the terminal with
+// the cursor on row 25, column 1 (as cdu ends); w opens windows until the layer's limit ends
+// the program with its fatal box (status 1); a signal ends it with status 128 + the signal
+// number (and a line on stderr saying so). c and k compute for up to 20 seconds without reading keys, k looking
 // for signals as it goes, c not (then only a second Ctrl-C ends it).
 #include <chrono>
 #include <cstdio>
@@ -48,6 +49,13 @@ int run(qx::TerminalConsole& console) {
     const std::uint16_t code = windows.key_read();
     show_key(windows, code);
     if (code == 0x1071) return 0;  // q
+    if (code == 0x2D78) {          // x
+      windows.goto_cell(25, 1);
+      windows.set_cursor();
+      windows.cursor_visible(true);
+      console.keep_screen_on_exit(true);
+      return 0;
+    }
     if (code == 0x2E63 || code == 0x256B) compute(windows, code == 0x256B);  // c, k
     if (code == 0x1177) {          // w: one window too many
       for (int i = 0; i <= qx::TextWindows::kMaxWindows; ++i) {

@@ -29,7 +29,9 @@ TEST(Cp437, KnownCharacters) {
                   {0xDA, U'\u250C'}, {0xC4, U'\u2500'}, {0xB3, U'\u2502'}, {0xC5, U'\u253C'},
                   {0xDB, U'\u2588'}, {0xB0, U'\u2591'}, {0xB2, U'\u2593'}, {0xF8, U'\u00B0'},
                   {0x18, U'\u2191'}, {0x1A, U'\u2192'}, {0x81, U'\u00FC'}, {0xE1, U'\u00DF'},
-                  {'A', U'A'}, {0x7F, U'\u2302'}}) {
+                  {'A', U'A'}, {0x7F, U'\u2302'}, {0x01, U'\u263A'}, {0x0F, U'\u263C'},
+                  {0x1F, U'\u25BC'}, {0xB1, U'\u2592'}, {0xDC, U'\u2584'}, {0xDF, U'\u2580'},
+                  {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'}}) {
     SCOPED_TRACE(row.code);
     EXPECT_EQ(cp437_to_unicode(row.code), row.ch);
   }
@@ -67,6 +69,7 @@ TEST(PcKeys, CharactersGetThePcKeyCodes) {
   EXPECT_EQ(pc_alt_key_for_char('1'), 0x7800);
   EXPECT_EQ(pc_alt_key_for_char('0'), 0x8100);
   EXPECT_EQ(pc_alt_key_for_char('!'), 0);
+  EXPECT_EQ(pc_alt_key_for_char(0xE9), 0);  // a CP437 letter is not a key of its own
 }
 
 }  // namespace

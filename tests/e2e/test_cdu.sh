@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cdu in a real terminal against rxsim on a pty: quiet the periodic output with a setup
 # command, open a log file, request message 85 sub-type 0 from the menu, and find the reply's
-# hex line both in the receive area and, with CR LF, in the log file. Item 1 ends with status 0.
+# hex line both in the receive area and, with CR LF, in the log file. Item 1 ends with status 0
+# and leaves the screen; SIGTERM ends with 143 and keeps the log; a failed send ends with 1.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -15,7 +16,8 @@ E2E_PIDS+=($!)
 for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.1; done
 [ -e "$link" ] || e2e_fail "rxsim made no pty link: $(cat "$E2E_WORK/rxsim.err")"
 
-e2e_start cdu env QX770_COM1="$link" sh -c '"$0"; echo "$?" > cdu.status' "$E2E_BIN/cdu"
+# The pane outlives cdu so that the screen it leaves behind can be read.
+e2e_start cdu env QX770_COM1="$link" sh -c '"$0"; echo "$?" > cdu.status; sleep 60' "$E2E_BIN/cdu"
 e2e_wait_for cdu 'TEN CHANNEL OEM CDU'
 e2e_wait_for cdu 'ENTER CHOICE: *$'
 
@@ -64,6 +66,10 @@ e2e_keys cdu -l 1
 e2e_keys cdu Enter
 for _ in $(seq 50); do [ -s "$E2E_WORK/cdu.status" ] && break; sleep 0.1; done
 [ "$(cat "$E2E_WORK/cdu.status" 2>/dev/null)" = 0 ] || e2e_fail "cdu did not end with status 0"
+# Item 1 leaves the screen as it was, the cursor on row 25, column 1.
+e2e_capture cdu | head -n 1 | grep -q 'TEN CHANNEL OEM CDU' || e2e_fail "the screen was not kept"
+[ "$(e2e_tmux display-message -p -t cdu '#{cursor_y} #{cursor_x}')" = "24 0" ] ||
+  e2e_fail "cursor not on row 25, column 1 after exit"
 
 # Again, and end it with SIGTERM while it logs: status 143, every line logged so far kept.
 rm -f "$E2E_WORK/cdu.status"
@@ -83,4 +89,18 @@ for _ in $(seq 50); do [ -s "$E2E_WORK/cdu.status" ] && break; sleep 0.1; done
   e2e_fail "cdu ended with '$(cat "$E2E_WORK/cdu.status" 2>/dev/null)' after SIGTERM, not 143"
 grep -q $'^24 24 00 14 85 01 .*\r$' "$E2E_WORK/e2e2.log" ||
   e2e_fail "the log lost its lines: $(cat -A "$E2E_WORK/e2e2.log")"
+
+# No receiver at all: the first command fails, the terminal is given back, the failure text
+# follows on it and the status is 1.
+rm -f "$E2E_WORK/cdu.status"
+e2e_start cdu3 env QX770_COM1="$E2E_WORK/no-such-port" \
+  sh -c '"$0"; echo "$?" > cdu.status; sleep 60' "$E2E_BIN/cdu"
+e2e_wait_for cdu3 'ENTER CHOICE: *$'
+e2e_keys cdu3 -l 9; e2e_keys cdu3 Enter
+e2e_wait_for cdu3 'Select port 2 baud rate'
+e2e_keys cdu3 -l 1; e2e_keys cdu3 Enter
+e2e_wait_for cdu3 '^Error transfering data to OEM module$'
+for _ in $(seq 50); do [ -s "$E2E_WORK/cdu.status" ] && break; sleep 0.1; done
+[ "$(cat "$E2E_WORK/cdu.status" 2>/dev/null)" = 1 ] ||
+  e2e_fail "cdu ended with '$(cat "$E2E_WORK/cdu.status" 2>/dev/null)' after a failed send, not 1"
 e2e_pass

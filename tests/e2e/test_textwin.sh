@@ -3,7 +3,8 @@
 # double-framed window with a title and coloured text; the frame must arrive as the Unicode box
 # characters in the right colours (16 and 8 colour terminals, and monochrome), keys must arrive
 # as PC key codes, and every way out (q, the fatal box, Ctrl-C, SIGTERM, Ctrl-Z and fg) must
-# leave the terminal in its normal mode, also when the program is busy computing.
+# leave the terminal in its normal mode, also when the program is busy computing; a terminal
+# below 80 x 25 shows a note; x leaves the last screen in place.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 DEMO="$E2E_BIN/textwin_demo"
@@ -70,7 +71,7 @@ expect_sgr() {  # session row text expected-fg expected-bg [attribute that must 
   fi
 }
 
-wait_status() {  # session expected-status
+wait_exit() {  # session expected-status: the status and the terminal's mode afterwards
   e2e_wait_file "$E2E_WORK/$1.status"
   local status
   status=$(cat "$E2E_WORK/$1.status")
@@ -79,6 +80,10 @@ wait_status() {  # session expected-status
   grep -Eq '(^| )icanon( |$)' "$E2E_WORK/$1.stty" || e2e_fail "$1: terminal left without icanon"
   grep -Eq '(^| )echo( |$)' "$E2E_WORK/$1.stty" || e2e_fail "$1: terminal left without echo"
   e2e_wait_for "$1" "AFTER-MARK"
+}
+
+wait_status() {  # session expected-status, and the shell's screen back
+  wait_exit "$@"
   e2e_capture "$1" | grep -q "BEFORE-MARK" || e2e_fail "$1: the shell's screen did not come back"
   if e2e_capture "$1" | grep -q "TEXTWIN DEMO"; then e2e_fail "$1: the program's screen stayed"; fi
 }
@@ -177,5 +182,36 @@ start_demo term screen-256color
 kill -TERM "$(cat "$E2E_WORK/term.pid")"
 wait_status term 143
 grep -qx "textwin_demo: ended by signal 15" "$E2E_WORK/term.err" || e2e_fail "SIGTERM did not unwind"
+
+start_demo hup screen-256color
+kill -HUP "$(cat "$E2E_WORK/hup.pid")"
+wait_status hup 129
+grep -qx "textwin_demo: ended by signal 1" "$E2E_WORK/hup.err" || e2e_fail "SIGHUP did not unwind"
+
+# --- a terminal below 80 x 25: the note, then the whole screen again when big enough ---
+start_demo small screen-256color
+e2e_tmux resize-window -t small -x 60 -y 20
+e2e_wait_for small "needs an 80 x 25 terminal" 5
+e2e_tmux resize-window -t small -x 80 -y 25
+e2e_wait_for small "TEXTWIN DEMO" 5
+[[ $(e2e_capture small | sed -n 18p) == *"╚"*"q/Quit ╝" ]] || e2e_fail "no redraw after the resize"
+e2e_keys small q
+wait_status small 0
+
+# --- x: the last screen stays on the shell's screen, cursor on row 25, column 1 ---
+# The wrapper's AFTER-MARK line is then written on row 25 and scrolls the kept screen up one
+# row; every other row is what the program showed, in the same colours.
+start_demo keep screen-256color
+e2e_keys keep a
+e2e_wait_for keep "Last key: 1E61" 5
+shown=$(e2e_capture keep -e -S 1 -E 23 | sed 's/Last key: 1E61/Last key: 2D78/')
+e2e_keys keep x
+wait_exit keep 0
+[ "$shown" = "$(e2e_capture keep -e -S 0 -E 22)" ] ||
+  e2e_fail "the kept screen differs from the program's last screen"
+[[ $(e2e_capture keep | sed -n 24p) == "AFTER-MARK" ]] ||
+  e2e_fail "the cursor was not left on row 25, column 1"
+[ "$(e2e_tmux display -p -t keep '#{alternate_on} #{cursor_flag}')" = "0 1" ] ||
+  e2e_fail "alternate screen or hidden cursor left behind"
 
 e2e_pass
