@@ -65,19 +65,21 @@ class FdLine : public Line {
     const ssize_t n = ::read(fd_, out.data(), out.size());
     return n > 0 ? static_cast<std::size_t>(n) : 0;  // EIO on a pty without a host: nothing
   }
-  void wait(int timeout_ms) override {
+  void wait(int timeout_ms) override { wait_for(POLLIN, timeout_ms); }
+  void wait_writable(int timeout_ms) override { wait_for(POLLIN | POLLOUT, timeout_ms); }
+  void hang_up() override { close_fd(); }
+
+ protected:
+  ~FdLine() override { close_fd(); }
+  void wait_for(short events, int timeout_ms) {
     if (fd_ < 0 || !connected()) {
       // A hung-up pty polls as ready at once; sleep instead of spinning.
       poll(nullptr, 0, timeout_ms);
       return;
     }
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fd_, events, 0};
     poll(&p, 1, timeout_ms);
   }
-  void hang_up() override { close_fd(); }
-
- protected:
-  ~FdLine() override { close_fd(); }
   void close_fd() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

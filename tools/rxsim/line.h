@@ -23,6 +23,8 @@ class Line {
   virtual std::size_t read(std::span<std::uint8_t> out) = 0;
   // Sleeps until bytes may be waiting, `timeout_ms` passes or a signal arrives.
   virtual void wait(int timeout_ms) = 0;
+  // The same, and also wakes when a line that refused bytes can take more.
+  virtual void wait_writable(int timeout_ms) = 0;
   // Closes the line as a cable pull would.
   virtual void hang_up() = 0;
   // Brings a line back after hang_up (a pty: a new one, the link re-pointed). False on failure.

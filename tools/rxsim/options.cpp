@@ -86,7 +86,7 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
   app.add_option("--hangup-after", o.hangup_after_s,
                  "close the line after SECONDS; a new pty (the link re-pointed) or the device "
                  "reopened a second later")->type_name("SECONDS")
-      ->check(CLI::PositiveNumber)->excludes(write_log)->group("Faults");
+      ->check(CLI::PositiveNumber)->excludes(write_log)->excludes(replay)->group("Faults");
   app.add_option("--seed", o.faults.seed, "seed of the fault generator (default 1)")->type_name("N")
       ->group("Faults");
   app.add_flag("-v,--verbose", o.verbose, "note received commands and events on stderr");

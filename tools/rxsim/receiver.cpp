@@ -206,6 +206,7 @@ void Receiver::restart(std::uint8_t memory, const Sink& sink) {
   had_fix_ = false;
   tracking_ = Tracking{};
   nav_.pdop = nav_.hdop = nav_.vdop = 0.0;
+  nav_.error_estimate = 0;
   nav_.dr_fix = nav_.fix_2d = false;
   health_.receiver_mode = kModeSkySearch;
   health_.no_first_fix = true;

@@ -28,14 +28,18 @@ std::string hex_of(std::span<const std::uint8_t> bytes) {
 }
 
 // Writes what the transmitter lets go now; what the line refuses goes back on the queue.
-void pump(Transmitter& tx, Line& line, std::int64_t now) {
+// True when the line refused bytes (a host that holds it open without reading): the caller
+// then waits for the line to take more instead of retrying at once.
+bool pump(Transmitter& tx, Line& line, std::int64_t now) {
   if (!line.connected()) {
     tx.clear();  // a receiver talking to nobody: the bytes are lost
-    return;
+    return false;
   }
   const std::vector<std::uint8_t> bytes = tx.take_due(now);
-  if (bytes.empty()) return;
-  tx.unsend(bytes, line.write(bytes));
+  if (bytes.empty()) return false;
+  const std::size_t accepted = line.write(bytes);
+  tx.unsend(bytes, accepted);
+  return accepted < bytes.size();
 }
 
 void drain_input(Line& line, FrameSplitter* splitter) {
@@ -49,6 +53,14 @@ void drain_input(Line& line, FrameSplitter* splitter) {
 
 int clamp_wait(std::int64_t ms) {
   return static_cast<int>(std::clamp<std::int64_t>(ms, 0, kLongestWaitMs));
+}
+
+void sleep_on(Line& line, bool line_full, std::int64_t wait_ms) {
+  if (line_full) {
+    line.wait_writable(clamp_wait(wait_ms));
+  } else {
+    line.wait(clamp_wait(wait_ms));
+  }
 }
 
 }  // namespace
@@ -101,16 +113,17 @@ int run_live(Receiver& receiver, Transmitter& tx, const LiveOptions& options, Se
       *env.log << "rxsim: ignored " << splitter.rejected() - rejected << " damaged frame(s) from the host\n";
     }
     rejected = splitter.rejected();
-    pump(tx, line, now);
+    const bool line_full = pump(tx, line, now);
 
-    // Sleep until the next epoch, the next byte time or the hang-up, whichever is first.
+    // Sleep until the next epoch, the next byte time (or room on a full line) or the hang-up,
+    // whichever is first.
     const std::int64_t to_epoch_sim = 1000 - (((receiver.utc_ms() % 1000) + 1000) % 1000);
     std::int64_t wait = static_cast<std::int64_t>(std::ceil(to_epoch_sim / options.pace));
     const std::int64_t tx_wait = tx.wait_ms(now);
-    if (tx_wait >= 0) wait = std::min(wait, tx_wait);
+    if (tx_wait >= 0 && !line_full) wait = std::min(wait, tx_wait);
     if (hangup_at >= 0) wait = std::min(wait, hangup_at - now);
     if (reopen_at >= 0) wait = std::min(wait, reopen_at - now);
-    line.wait(clamp_wait(wait));
+    sleep_on(line, line_full, wait);
   }
   return 0;
 }
@@ -136,7 +149,7 @@ int run_replay(const std::vector<ReplayItem>& items, Transmitter& tx, const Repl
       ++next;
     }
     drain_input(line, nullptr);  // hosts may send commands; a replay does not answer them
-    pump(tx, line, now);
+    const bool line_full = pump(tx, line, now);
     if (next == items.size() && tx.pending() == 0) {
       if (!options.loop) {
         // The pty's unread bytes go with it: keep the line open until the host has had them.
@@ -155,10 +168,12 @@ int run_replay(const std::vector<ReplayItem>& items, Transmitter& tx, const Repl
     }
     std::int64_t wait = kLongestWaitMs;
     const std::int64_t tx_wait = tx.wait_ms(now);
-    if (tx_wait >= 0) wait = std::min(wait, tx_wait);
+    if (tx_wait >= 0 && !line_full) wait = std::min(wait, tx_wait);
     if (next < items.size() && !(options.pace <= 0.0)) wait = std::min(wait, due_ms(items[next].at_ms) - now);
-    if (next == items.size() && options.loop && options.pace > 0.0) wait = std::min(wait, due_ms(length_ms) - now);
-    line.wait(clamp_wait(wait));
+    if (next == items.size() && tx.pending() == 0 && options.loop && options.pace > 0.0) {
+      wait = std::min(wait, due_ms(length_ms) - now);
+    }
+    sleep_on(line, line_full, wait);
   }
   return 0;
 }

@@ -55,6 +55,9 @@ void Transmitter::unsend(std::span<const std::uint8_t> bytes, std::size_t accept
   if (accepted >= bytes.size()) return;
   queue_.insert(queue_.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(accepted), bytes.end());
   if (rate_ > 0.0) next_free_ms_ -= static_cast<double>(bytes.size() - accepted) * 1000.0 / rate_;
+  // The line stood still: when it takes bytes again they leave at the line rate, not in a
+  // burst that makes up for the time it was full.
+  drained_ = true;
 }
 
 std::int64_t Transmitter::wait_ms(std::int64_t now_ms) const {

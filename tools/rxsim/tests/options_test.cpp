@@ -58,6 +58,7 @@ TEST(RxsimOptions, ErrorsExitWithStatus2AndSayWhy) {
       {{"--replay", almanac, "--write-log", "x"}, "excludes"},
       {{"--pace", "0"}, "--replay only"},
       {{"--hangup-after", "0"}, "--hangup-after"},
+      {{"--replay", almanac, "--hangup-after", "5"}, "excludes"},  // live only
       {{"--no-such-option"}, "no-such-option"},
       {{"stray"}, "stray"},
   };

@@ -195,6 +195,8 @@ TEST(RxsimReceiver, RestartInvalidatesAsAskedAndAnnouncesItself) {
     }
     EXPECT_EQ(r.health().receiver_mode, kModeSkySearch);
     EXPECT_TRUE(r.health().no_first_fix);
+    EXPECT_EQ(r.nav().pdop, 0.0);  // nothing of the old fix's quality is reported
+    EXPECT_EQ(r.nav().error_estimate, 0);
     r.advance(1000, c.sink());
     EXPECT_EQ(r.health().receiver_mode, kModeSkySearch);
     EXPECT_TRUE(r.nav().fix_older_20s);

@@ -50,6 +50,17 @@ TEST(RxsimTransmitter, RefusedBytesGoBackInOrder) {
   EXPECT_EQ(tx.take_due(0), (std::vector<std::uint8_t>{2, 3, 4, 5}));
 }
 
+TEST(RxsimTransmitter, ALineThatWasFullResumesAtTheLineRate) {
+  Transmitter tx(960.0, {});
+  tx.enqueue(bytes_of(3000));
+  const std::vector<std::uint8_t> out = tx.take_due(1000);
+  tx.unsend(out, 0);  // a host that holds the line open without reading
+  EXPECT_EQ(tx.pending(), 3000u);
+  // Four seconds later the host reads again: the queue does not pour out at once.
+  EXPECT_EQ(tx.take_due(5000).front(), 0);
+  EXPECT_NEAR(static_cast<double>(tx.take_due(6000).size()), 960.0, 2.0);
+}
+
 TEST(RxsimFaults, SameSeedSameDamageAndOnlyAsAsked) {
   const Frame frame = encode_announcement(1);
   struct Row {
