@@ -1,56 +1,49 @@
 #include "message_decoder.h"
 
 #include <array>
+#include <initializer_list>
 
 #include "commands.h"
 #include "frame.h"
 
 namespace qx {
 
-std::uint16_t& ReceiverState::updated_flag(MessageFlag flag) {
-  switch (flag) {
-    case MessageFlag::msg81: return msg81_updated;
-    case MessageFlag::msg82: return msg82_updated;
-    case MessageFlag::msg84: return msg84_updated;
-    case MessageFlag::msg83: break;
-  }
-  return msg83_updated;
-}
-
-std::uint16_t ReceiverState::updated_flag(MessageFlag flag) const {
-  switch (flag) {
-    case MessageFlag::msg81: return msg81_updated;
-    case MessageFlag::msg82: return msg82_updated;
-    case MessageFlag::msg84: return msg84_updated;
-    case MessageFlag::msg83: break;
-  }
-  return msg83_updated;
-}
-
-bool ReceiverState::take_redraw() {
-  std::uint16_t& flag = redraw_flag();
-  if (flag == 0) return false;
-  flag = 0;
-  return true;
-}
-
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
+
+// The flag of `state` (const or not) that `flag` names.
+template <typename State>
+auto& flag_of(State& state, MessageFlag flag) {
+  switch (flag) {
+    case MessageFlag::msg81: return state.msg81_updated;
+    case MessageFlag::msg82: return state.msg82_updated;
+    case MessageFlag::msg84: return state.msg84_updated;
+    case MessageFlag::msg83: break;
+  }
+  return state.msg83_updated;
+}
 
 std::uint16_t bit(std::uint8_t byte, int n) { return static_cast<std::uint16_t>((byte >> n) & 1); }
 std::int32_t read_s32(const std::uint8_t* b) { return static_cast<std::int32_t>(read_be32(b)); }
 std::int16_t read_s16(const std::uint8_t* b) { return static_cast<std::int16_t>(read_be16(b)); }
 float hundredths(const std::uint8_t* b) { return static_cast<float>(read_be16(b) * 0.01); }
 
+// Bits 0, 1, 2 ... of `byte` into `fields`, in bit order (each 0 or 1).
+void unpack_bits(std::uint8_t byte, std::initializer_list<std::uint16_t*> fields) {
+  int n = 0;
+  for (std::uint16_t* field : fields) *field = bit(byte, n++);
+}
+
+// Consecutive single-byte fields starting at `from`, one byte each.
+void unpack_bytes(const std::uint8_t* from, std::initializer_list<std::uint16_t*> fields) {
+  for (std::uint16_t* field : fields) *field = *from++;
+}
+
 void decode_msg81(Bytes f, ReceiverState& state, const DecoderLinks&) {
   PositionFix& p = state.position_fix;
   p.output_format = f[5];
-  p.fix_older_5s = bit(f[6], 0);
-  p.fix_older_20s = bit(f[6], 1);
-  p.dr_fix = bit(f[6], 2);
-  p.rtcm_fix = bit(f[6], 3);
-  p.fix_2d = bit(f[6], 4);
+  unpack_bits(f[6], {&p.fix_older_5s, &p.fix_older_20s, &p.dr_fix, &p.rtcm_fix, &p.fix_2d});
   p.fix_tow = read_be32(&f[7]) * 0.001;
   p.position_a = read_s32(&f[11]);
   p.position_b = read_s32(&f[15]);
@@ -75,14 +68,8 @@ void decode_msg82(Bytes f, ReceiverState& state, const DecoderLinks&) {
   TimeDate& t = state.time_date;
   t.time_kind = f[5];
   t.year = read_be16(&f[6]);
-  t.month = f[8];
-  t.day = f[9];
-  t.hour = f[10];
-  t.minute = f[11];
-  t.second = f[12];
-  t.time_from_receiver = bit(f[13], 0);
-  t.correction_old = bit(f[13], 1);
-  t.no_utc_correction = bit(f[13], 2);
+  unpack_bytes(&f[8], {&t.month, &t.day, &t.hour, &t.minute, &t.second});
+  unpack_bits(f[13], {&t.time_from_receiver, &t.correction_old, &t.no_utc_correction});
   state.msg82_updated = 1;
 }
 
@@ -99,10 +86,7 @@ void decode_msg83(Bytes f, ReceiverState& state, const DecoderLinks&) {
   for (std::size_t k = 0; k < kChannelCount; ++k) {
     const std::uint8_t* c = &f[12 + 6 * k];
     ChannelStatus& ch = t.channel[k];
-    ch.channel_state = c[0];
-    ch.prn = c[1];
-    ch.signal = c[2];
-    ch.elevation = c[3];
+    unpack_bytes(c, {&ch.channel_state, &ch.prn, &ch.signal, &ch.elevation});
     ch.azimuth = static_cast<float>(c[4] * 1.4);  // units of 1.4 degree
     ch.accuracy = c[5];
   }
@@ -115,13 +99,8 @@ void decode_msg84(Bytes f, ReceiverState& state, const DecoderLinks&) {
   h.sw_version_minor = f[7];
   h.almanac_age = read_be16(&f[8]);
   h.receiver_mode = f[10];
-  h.watchdog_fired = bit(f[11], 0);
-  h.no_first_fix = bit(f[11], 1);
-  h.rtcm_input = bit(f[11], 2);
-  h.nvram_setups = bit(f[11], 3);
-  h.oscillator_off = bit(f[11], 4);
-  h.ram_checksum_fail = bit(f[11], 5);
-  h.nvram_checksum_fail = bit(f[11], 6);
+  unpack_bits(f[11], {&h.watchdog_fired, &h.no_first_fix, &h.rtcm_input, &h.nvram_setups,
+                      &h.oscillator_off, &h.ram_checksum_fail, &h.nvram_checksum_fail});
   h.tcxo_offset = read_s16(&f[12]);
   state.msg84_updated = 1;
 }
@@ -130,24 +109,14 @@ void decode_msg85(Bytes f, ReceiverState& state, const DecoderLinks&) {
   const std::uint8_t sub_type = f[5];
   if (sub_type > 1) return;
   SetupRecord& r = state.setup_record[sub_type];
-  r.rate_81 = f[6];
-  r.rate_82 = f[7];
-  r.rate_83 = f[8];
-  r.rate_84 = f[9];
+  unpack_bytes(&f[6], {&r.rate_81, &r.rate_82, &r.rate_83, &r.rate_84});
   r.pdop_cutoff = hundredths(&f[10]);
-  r.mask_angle = f[12];
-  r.min_signal = f[13];
-  r.velocity_averaging = f[14];
+  unpack_bytes(&f[12], {&r.mask_angle, &r.min_signal, &r.velocity_averaging});
   r.local_offset = static_cast<float>(static_cast<std::int8_t>(f[15]) * 0.25);  // quarter hours
-  r.position_format = f[16];
-  r.map_datum = f[17];
-  r.velocity_format = f[18];
-  r.velocity_units = f[19];
-  r.nav_mode = f[20];
-  r.magnetic_heading = bit(f[21], 0);
-  r.local_time = bit(f[21], 1);
-  r.dead_reckoning = bit(f[21], 2);
-  r.force_altitude = bit(f[21], 3);
+  unpack_bytes(&f[16], {&r.position_format, &r.map_datum, &r.velocity_format, &r.velocity_units,
+                        &r.nav_mode});
+  // Bits 4..7 are not decoded.
+  unpack_bits(f[21], {&r.magnetic_heading, &r.local_time, &r.dead_reckoning, &r.force_altitude});
   state.setup_updated[sub_type] = 1;
   state.redraw_trigger = choose_redraw_trigger(state.setup_in_use());
 }
@@ -161,7 +130,7 @@ void decode_msg01(Bytes f, ReceiverState&, const DecoderLinks& links) {
   const std::uint8_t sub_type = f[5];
   if (sub_type > 1 || links.reply == nullptr) return;
   CommandFrame request = message_request(0x85, sub_type);
-  append_checksum(request.span(), request.size - 2);
+  store_checksum(request);
   links.reply->write_reply(request.span());
   if (links.traffic != nullptr) {
     links.traffic->traffic_indicator_show(request.span(), TrafficDirection::sent);
@@ -192,6 +161,16 @@ const DecoderEntry* find_decoder(std::uint8_t type) {
 }
 
 }  // namespace
+
+std::uint16_t& ReceiverState::updated_flag(MessageFlag flag) { return flag_of(*this, flag); }
+std::uint16_t ReceiverState::updated_flag(MessageFlag flag) const { return flag_of(*this, flag); }
+
+bool ReceiverState::take_redraw() {
+  std::uint16_t& flag = redraw_flag();
+  if (flag == 0) return false;
+  flag = 0;
+  return true;
+}
 
 std::size_t message_layout_length(std::uint8_t type) {
   const DecoderEntry* entry = find_decoder(type);

@@ -160,6 +160,55 @@ TEST_F(Decoder, Message84) {
   EXPECT_EQ(state.msg84_updated, 1);
 }
 
+// Each flag byte, bit by bit: only the field named for the bit that is set reads 1, and the bits
+// above the named ones decode to nothing.
+TEST_F(Decoder, FlagBitsMapToTheirFields) {
+  using Flags = std::vector<std::uint16_t>;
+  struct Case {
+    std::string legend;
+    std::uint8_t type;
+    std::size_t total, offset;
+    Flags (*read)(const ReceiverState&);  // the byte's fields in bit order from bit 0
+  };
+  const Case cases[] = {
+      {"81 byte 6", 0x81, 50, 6,
+       [](const ReceiverState& s) {
+         const PositionFix& p = s.position_fix;
+         return Flags{p.fix_older_5s, p.fix_older_20s, p.dr_fix, p.rtcm_fix, p.fix_2d};
+       }},
+      {"82 byte 13", 0x82, 16, 13,
+       [](const ReceiverState& s) {
+         const TimeDate& t = s.time_date;
+         return Flags{t.time_from_receiver, t.correction_old, t.no_utc_correction};
+       }},
+      {"84 byte 11", 0x84, 24, 11,
+       [](const ReceiverState& s) {
+         const ReceiverHealth& h = s.receiver_health;
+         return Flags{h.watchdog_fired, h.no_first_fix,      h.rtcm_input,         h.nvram_setups,
+                      h.oscillator_off, h.ram_checksum_fail, h.nvram_checksum_fail};
+       }},
+      {"85 byte 21", 0x85, 24, 21,
+       [](const ReceiverState& s) {
+         const SetupRecord& r = s.setup_record[0];
+         return Flags{r.magnetic_heading, r.local_time, r.dead_reckoning, r.force_altitude};
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::size_t named = c.read(state).size();
+    for (std::size_t n = 0; n <= named; ++n) {
+      // n == named: every bit above the named ones at once.
+      const auto byte = static_cast<std::uint8_t>(n < named ? 1U << n : 0xFFU << named);
+      SCOPED_TRACE(c.legend + ", byte " + std::to_string(byte));
+      Bytes f = make_frame(c.type, c.total);
+      set_bytes(f, c.offset, {byte});
+      decode(f);
+      Flags expected(named, 0);
+      if (n < named) expected[n] = 1;
+      EXPECT_EQ(c.read(state), expected);
+    }
+  }
+}
+
 Bytes setup_frame(std::uint8_t sub_type, std::initializer_list<std::uint8_t> rates) {
   Bytes f = make_frame(0x85, 24);
   set_bytes(f, 5, {sub_type});

@@ -15,9 +15,9 @@ using Bytes = std::vector<std::uint8_t>;
 // The smallest valid frame of the protocol: a message request for type 85, sub-type 0.
 inline const Bytes kTenByteFrame{0x24, 0x24, 0x00, 0x06, 0x02, 0x00, 0x85, 0x00, 0x81, 0x0A};
 
-// A frame of `total` bytes of the given type, body zero, with a correct checksum and line feed.
-inline Bytes make_frame(std::uint8_t type, std::size_t total) {
-  Bytes frame(total, 0);
+// A frame of `total` bytes of the given type, body `fill`, with a correct checksum and line feed.
+inline Bytes make_frame(std::uint8_t type, std::size_t total, std::uint8_t fill = 0) {
+  Bytes frame(total, fill);
   const std::size_t length = total - 4;
   frame[0] = '$';
   frame[1] = '$';
