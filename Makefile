@@ -15,11 +15,11 @@ build: deps
 
 # Unit and program tests only (no tmux, no sanitizers): the quick loop.
 unit: build
-	ctest --test-dir build --output-on-failure -j$(JOBS) -LE e2e
+	ctest --test-dir build --output-on-failure --timeout 300 -j$(JOBS) -LE e2e
 
 # Everything CI checks: all tests, the sanitizer build's tests, the fuzz smoke run.
 test: build
-	ctest --test-dir build --output-on-failure -j$(JOBS)
+	ctest --test-dir build --output-on-failure --timeout 300 -j$(JOBS)
 	$(MAKE) asan
 	$(MAKE) fuzz
 
@@ -27,7 +27,7 @@ asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON >/dev/null
 	cmake --build build-asan -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir build-asan --output-on-failure -j$(JOBS) -LE e2e
+	  ctest --test-dir build-asan --output-on-failure --timeout 300 -j$(JOBS) -LE e2e
 
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_FUZZ=ON \
