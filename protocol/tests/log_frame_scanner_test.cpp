@@ -1,5 +1,7 @@
 #include "log_frame_scanner.h"
 
+#include "test_frames.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,26 +12,14 @@
 namespace qx {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
 
-// A frame of total length `total` with the given type, a body of `fill`, checksum and line feed.
+// Frames here default to a body of 0x11, so that a body byte is never mistaken for a zero fill.
 Bytes make_frame(std::uint8_t type, std::size_t total, std::uint8_t fill = 0x11) {
-  Bytes frame(total, fill);
-  frame[0] = '$';
-  frame[1] = '$';
-  frame[2] = static_cast<std::uint8_t>((total - 4) >> 8);
-  frame[3] = static_cast<std::uint8_t>(total - 4);
-  frame[4] = type;
-  frame[total - 1] = '\n';
-  append_checksum(frame, total - 2);
-  return frame;
+  return test::make_frame(type, total, fill);
 }
 
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+Bytes cat(std::initializer_list<Bytes> parts) { return test::concat(parts); }
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
