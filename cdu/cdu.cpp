@@ -1,8 +1,6 @@
 #include "cdu.h"
 
-#include <cstdint>
 #include <cstdio>
-#include <limits>
 
 #include "answers.h"
 #include "log_file.h"

@@ -48,7 +48,7 @@ void Dialogs::setup() {
   f.rate_82 = byte(2);
   f.rate_83 = byte(3);
   f.rate_84 = byte(4);
-  f.pdop_cutoff = static_cast<std::uint16_t>(a[5] * 100);
+  f.pdop_cutoff = pdop_cutoff_wire(static_cast<double>(a[5]));
   f.mask_angle = byte(6);
   f.min_signal = byte(7);
   f.velocity_averaging = byte(8);
@@ -58,8 +58,7 @@ void Dialogs::setup() {
   f.velocity_format = byte(12);
   f.velocity_units = byte(13);
   f.nav_mode = byte(14);
-  f.flags =
-      static_cast<std::uint8_t>(a[15] | (a[16] << 1) | (a[17] << 2) | (a[18] << 3) | (a[19] << 4));
+  f.flags = setup_flags_byte(byte(15), byte(16), byte(17), byte(18), byte(19));
   send(setup_command(f));
 }
 

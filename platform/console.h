@@ -4,6 +4,8 @@
 // Rows and columns are 1-based. Writes outside the screen are clipped, never an error.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 
@@ -17,6 +19,17 @@ struct Cell {
   std::uint8_t attr = 0x07;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+
+// The whole screen, row by row.
+using ScreenCells = std::array<Cell, kScreenRows * kScreenCols>;
+
+inline bool on_screen(int row, int col) {
+  return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols;
+}
+// The index of an on-screen cell in ScreenCells.
+inline std::size_t cell_index(int row, int col) {
+  return static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1));
+}
 
 // PC key codes used by the programs.
 namespace key {

@@ -4,17 +4,6 @@
 #include "pc_keys.h"
 
 namespace qx {
-namespace {
-
-bool on_screen(int row, int col) {
-  return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols;
-}
-
-std::size_t index_of(int row, int col) {
-  return static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1));
-}
-
-}  // namespace
 
 MemoryConsole::MemoryConsole() { clear(); }
 
@@ -54,11 +43,11 @@ std::string MemoryConsole::rows_text(int first, int last) const {
 
 Cell MemoryConsole::cell(int row, int col) const {
   if (!on_screen(row, col)) return Cell{};
-  return cells_[index_of(row, col)];
+  return cells_[cell_index(row, col)];
 }
 
 void MemoryConsole::put_cell(int row, int col, Cell cell) {
-  if (on_screen(row, col)) cells_[index_of(row, col)] = cell;
+  if (on_screen(row, col)) cells_[cell_index(row, col)] = cell;
 }
 
 void MemoryConsole::set_cursor(int row, int col) {

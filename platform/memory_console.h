@@ -4,7 +4,6 @@
 // that waits for a key that will never come ends instead of hanging.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -80,7 +79,7 @@ class MemoryConsole final : public Console {
   // there.
   void settle_script();
 
-  std::array<Cell, kScreenRows * kScreenCols> cells_{};
+  ScreenCells cells_{};
   std::deque<Entry> script_;
   int cursor_row_ = 1;
   int cursor_col_ = 1;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <stdexcept>
 
 #include "console.h"
@@ -32,8 +33,8 @@ struct HandlerState {
   int pipe_read = -1;
   int pipe_write = -1;
   TerminalModes modes;
-  struct sigaction old_exit[3];
-  struct sigaction old_crash[5];
+  struct sigaction old_exit[std::size(kExitSignals)];
+  struct sigaction old_crash[std::size(kCrashSignals)];
   struct sigaction old_tstp;
   struct sigaction old_winch;
   struct sigaction old_cont;
@@ -41,6 +42,14 @@ struct HandlerState {
 };
 
 HandlerState state;
+
+void install(int signo, void (*handler)(int), struct sigaction* old) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signo, &action, old);
+}
 
 void wake() {
   const int saved = errno;
@@ -87,11 +96,7 @@ void on_stop_signal(int) {
   raise(SIGTSTP);
   // Here after SIGCONT.
   sigprocmask(SIG_BLOCK, &set, nullptr);
-  struct sigaction action {};
-  action.sa_handler = on_stop_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &action, nullptr);
+  install(SIGTSTP, on_stop_signal, nullptr);
   enter_terminal();
   state.redraw.store(true);
   wake();
@@ -99,8 +104,8 @@ void on_stop_signal(int) {
 }
 
 int crash_index(int signo) {
-  for (int i = 0; i < 5; ++i) {
-    if (kCrashSignals[i] == signo) return i;
+  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    if (kCrashSignals[i] == signo) return static_cast<int>(i);
   }
   return -1;
 }
@@ -124,14 +129,6 @@ void on_continue_signal(int) {
 void on_resize_signal(int) {
   state.resize.store(true);
   wake();
-}
-
-void install(int signo, void (*handler)(int), struct sigaction* old) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signo, &action, old);
 }
 
 }  // namespace
@@ -163,7 +160,7 @@ SignalHandlers::SignalHandlers(bool job_control) {
   state.resize.store(false);
   state.redraw.store(false);
   state.job_control = job_control;
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < std::size(kExitSignals); ++i) {
     install(kExitSignals[i], on_exit_signal, &state.old_exit[i]);
     // A signal the program was started with ignored (nohup, a background job) stays ignored.
     if (state.old_exit[i].sa_handler == SIG_IGN) {
@@ -171,7 +168,7 @@ SignalHandlers::SignalHandlers(bool job_control) {
     }
   }
   install(SIGWINCH, on_resize_signal, &state.old_winch);
-  for (int i = 0; i < 5; ++i) {
+  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
     struct sigaction action {};
     action.sa_sigaction = on_crash_signal;
     sigemptyset(&action.sa_mask);
@@ -190,8 +187,12 @@ SignalHandlers::~SignalHandlers() {
     sigaction(SIGTSTP, &state.old_tstp, nullptr);
   }
   sigaction(SIGWINCH, &state.old_winch, nullptr);
-  for (int i = 0; i < 5; ++i) sigaction(kCrashSignals[i], &state.old_crash[i], nullptr);
-  for (int i = 0; i < 3; ++i) sigaction(kExitSignals[i], &state.old_exit[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    sigaction(kCrashSignals[i], &state.old_crash[i], nullptr);
+  }
+  for (std::size_t i = 0; i < std::size(kExitSignals); ++i) {
+    sigaction(kExitSignals[i], &state.old_exit[i], nullptr);
+  }
   state.terminal_set.store(false);
   close(state.pipe_read);
   close(state.pipe_write);

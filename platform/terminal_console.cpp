@@ -28,14 +28,6 @@ struct TerminalConsole::Curses {
 
 namespace {
 
-std::size_t index_of(int row, int col) {
-  return static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1));
-}
-
-bool on_screen(int row, int col) {
-  return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols;
-}
-
 void append_cap(char* buffer, std::size_t& size, std::size_t capacity, const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
@@ -173,11 +165,11 @@ void TerminalConsole::redraw_all() { full_redraw_ = true; }
 
 Cell TerminalConsole::cell(int row, int col) const {
   if (!on_screen(row, col)) return Cell{};
-  return cells_[index_of(row, col)];
+  return cells_[cell_index(row, col)];
 }
 
 void TerminalConsole::put_cell(int row, int col, Cell cell) {
-  if (on_screen(row, col)) cells_[index_of(row, col)] = cell;
+  if (on_screen(row, col)) cells_[cell_index(row, col)] = cell;
 }
 
 void TerminalConsole::set_cursor(int row, int col) {
@@ -212,7 +204,7 @@ void TerminalConsole::check_size() {
 }
 
 void TerminalConsole::draw_cell(int row, int col) {
-  const Cell cell = cells_[index_of(row, col)];
+  const Cell cell = cells_[cell_index(row, col)];
   const CellStyle style = style_for(cell.attr, depth_);
   attr_t attrs = A_NORMAL;
   if (style.bold) attrs |= A_BOLD;
@@ -260,7 +252,7 @@ void TerminalConsole::refresh() {
   }
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
-      const std::size_t i = index_of(row, col);
+      const std::size_t i = cell_index(row, col);
       if (!full && cells_[i] == drawn_[i]) continue;
       draw_cell(row, col);
       drawn_[i] = cells_[i];

@@ -10,7 +10,6 @@
 // whole screen is redrawn.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -101,8 +100,8 @@ class TerminalConsole final : public Console {
   ColorDepth depth_ = ColorDepth::kMonochrome;
   bool too_small_ = false;
   bool full_redraw_ = true;
-  std::array<Cell, kScreenRows * kScreenCols> cells_{};
-  std::array<Cell, kScreenRows * kScreenCols> drawn_{};
+  ScreenCells cells_{};
+  ScreenCells drawn_{};
   int cursor_row_ = 1;
   int cursor_col_ = 1;
   bool cursor_shown_ = true;

@@ -64,8 +64,7 @@ void append_glyph(std::string& out, std::uint8_t ch, bool utf8) {
 
 }  // namespace
 
-std::string kept_screen_text(const std::array<Cell, kScreenRows * kScreenCols>& cells,
-                             const KeptScreenLayout& layout) {
+std::string kept_screen_text(const ScreenCells& cells, const KeptScreenLayout& layout) {
   std::string out = "\r";
   // The line-drawing set may need enabling again on the shell's screen.
   if (!layout.utf8) append_cap(out, "enacs");
@@ -77,7 +76,7 @@ std::string kept_screen_text(const std::array<Cell, kScreenRows * kScreenCols>& 
     bool styled = false;
     CellStyle current;
     for (int col = 1; col <= last_col; ++col) {
-      const Cell cell = cells[static_cast<std::size_t>((row - 1) * kScreenCols + col - 1)];
+      const Cell cell = cells[cell_index(row, col)];
       const CellStyle style = style_for(cell.attr, layout.depth);
       if (!styled || style != current) {
         append_style(out, style, layout.depth);

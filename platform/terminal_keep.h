@@ -6,7 +6,6 @@
 // terminal for the control strings.
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "console.h"
@@ -24,7 +23,6 @@ struct KeptScreenLayout {
   int cursor_col = 1;
 };
 
-std::string kept_screen_text(const std::array<Cell, kScreenRows * kScreenCols>& cells,
-                             const KeptScreenLayout& layout);
+std::string kept_screen_text(const ScreenCells& cells, const KeptScreenLayout& layout);
 
 }  // namespace qx

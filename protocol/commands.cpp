@@ -124,8 +124,7 @@ CommandFrame position_init_geodetic(std::uint8_t format, std::int32_t latitude,
 }
 
 CommandFrame position_init_ecef(std::int32_t x, std::int32_t y, std::int32_t z) {
-  CommandFrame frame = position_init_geodetic(2, x, y, z);
-  return frame;
+  return position_init_geodetic(2, x, y, z);  // the same layout, format 2
 }
 
 CommandFrame position_init_utm(std::uint32_t northing, std::uint32_t easting,

@@ -47,10 +47,8 @@ FrameReader::Feed FrameReader::feed(std::uint8_t ch) {
   if (index_ == expected_) {
     if (ch != kLineFeed) return Feed::more;  // the next byte drops the frame
     const auto total = static_cast<std::size_t>(expected_);
-    std::uint8_t sum = 0;
-    for (std::size_t i = 0; i + 2 < total; ++i) sum ^= buffer_[i];
     index_ = 0;
-    if (sum != buffer_[total - 2]) return Feed::dropped;
+    if (frame_checksum({buffer_.data(), total}) != buffer_[total - 2]) return Feed::dropped;
     frame_total_ = static_cast<std::uint16_t>(total);
     return Feed::frame;
   }

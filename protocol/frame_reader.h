@@ -47,10 +47,8 @@ class FrameReader {
   // stays in the buffer until the next byte is fed.
   std::span<const std::uint8_t> frame() const { return {buffer_.data(), frame_total_}; }
   std::uint16_t frame_total() const { return frame_total_; }
-  const std::array<std::uint8_t, FRAME_BUFFER_SIZE>& buffer() const { return buffer_; }
 
   std::int16_t index() const { return index_; }
-  std::int16_t expected_total() const { return expected_; }
 
   // Set by port_reset: the next frame_reader_poll clears the index and returns 0 at once.
   bool skip_next_poll = false;

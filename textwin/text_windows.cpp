@@ -58,7 +58,7 @@ void TextWindows::screen_init() {
 }
 
 void TextWindows::write_cell(int row, int col, int attr, std::uint8_t ch) {
-  if (row < 1 || row > kScreenRows || col < 1 || col > kScreenCols) return;
+  if (!on_screen(row, col)) return;
   Cell cell = console_.cell(row, col);
   cell.ch = ch;
   if (attr != kKeepAttr) cell.attr = static_cast<std::uint8_t>(attr);
@@ -152,10 +152,7 @@ void TextWindows::restore_and_pop() {
   std::size_t i = 0;
   for (int row = window.top; row < window.top + window.rows; ++row) {
     for (int col = window.left; col < window.left + window.cols; ++col) {
-      const Cell saved = window.saved[i++];
-      if (row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols) {
-        console_.put_cell(row, col, saved);
-      }
+      console_.put_cell(row, col, window.saved[i++]);  // clipped at the screen edge
     }
   }
   saved_cells_ -= window.saved.size();
