@@ -1,4 +1,4 @@
-// Whole-file reads and replace-by-rename writes for the almanac's files.
+// Whole-file reads and replace-by-rename writes for the almanac's files and rxsim's logs.
 #pragma once
 
 #include <cstdint>

@@ -3,15 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ecef.h"
 #include "orbits.h"
 
 namespace qx {
 namespace {
-
-// The schedule's own copy of the WGS-84 constants.
-constexpr double kA = 6378137.0;
-constexpr double kE2 = 0.006694379990141316;
-constexpr double kOneMinusE2 = 0.9933056200098587;
 
 constexpr int kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
@@ -23,10 +19,10 @@ Observer observer_setup(double latitude_deg, double longitude_deg, double mask_a
   const double sin_phi = std::sin(phi), cos_phi = std::cos(phi);
   const double sin_lambda = std::sin(lambda), cos_lambda = std::cos(lambda);
   Observer o;
-  const double n = kA / std::sqrt(1.0 - kE2 * sin_phi * sin_phi);
+  const double n = kWgs84A / std::sqrt(1.0 - kWgs84E2 * sin_phi * sin_phi);
   o.x = cos_phi * n * cos_lambda;
   o.y = n * cos_phi * sin_lambda;
-  o.z = sin_phi * (n * kOneMinusE2);
+  o.z = sin_phi * (n * kWgs84OneMinusE2);
   o.north = {static_cast<float>(-sin_phi * cos_lambda), static_cast<float>(-sin_phi * sin_lambda),
              static_cast<float>(cos_phi)};
   o.east = {static_cast<float>(-sin_lambda), static_cast<float>(cos_lambda), 0.0f};

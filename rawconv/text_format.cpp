@@ -24,7 +24,9 @@ int count_digits(std::uint64_t value) {
 }
 
 // The digits of value, ending at `end`; exactly `digits` of them (leading zeros if needed).
-void digits_backwards(char* end, std::uint64_t value, int digits) {
+// The items' integers are 32-bit at most: their digits come cheaper in 32-bit arithmetic.
+template <typename Unsigned>
+void digits_backwards(char* end, Unsigned value, int digits) {
   for (; digits >= 2; digits -= 2) {
     end -= 2;
     detail::put_pair(end, static_cast<unsigned>(value % 100));
@@ -46,16 +48,6 @@ char* pad(char* out, int length, int width) {
   return out + (width - length);
 }
 
-// The items' integers are 32-bit at most: their digits come cheaper in 32-bit arithmetic.
-void digits_backwards32(char* end, std::uint32_t value, int digits) {
-  for (; digits >= 2; digits -= 2) {
-    end -= 2;
-    detail::put_pair(end, value % 100);
-    value /= 100;
-  }
-  if (digits == 1) end[-1] = static_cast<char>('0' + value % 10);
-}
-
 }  // namespace
 
 char* put_int(char* out, std::int64_t value, int width) {
@@ -65,7 +57,7 @@ char* put_int(char* out, std::int64_t value, int width) {
     const bool negative = value < 0;
     out = pad(out, digits + negative, width);
     if (negative) *out++ = '-';
-    digits_backwards32(out + digits, static_cast<std::uint32_t>(magnitude), digits);
+    digits_backwards(out + digits, static_cast<std::uint32_t>(magnitude), digits);
     return out + digits;
   }
   const int digits = count_digits(magnitude);

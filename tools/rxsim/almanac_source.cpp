@@ -1,11 +1,9 @@
 #include "almanac_source.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
-#include <vector>
 
+#include "file_io.h"
 #include "orbits.h"
 
 #ifndef RXSIM_SOURCE_DIR
@@ -15,11 +13,9 @@
 namespace qx::rxsim {
 
 std::variant<AlmanacFrame, std::string> read_almanac_frame(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "cannot open almanac " + file.string();
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t b = 0;
-  while (bytes.size() < 65536 && in.read(reinterpret_cast<char*>(&b), 1)) bytes.push_back(b);
+  const auto read = file_io::read_file(file, 65536);
+  if (!read) return "cannot open almanac " + file.string();
+  const std::vector<std::uint8_t>& bytes = *read;
   static constexpr std::array<std::uint8_t, 5> kHeader{'$', '$', 0x04, 0x04, 0x86};
   for (std::size_t at = 0; at + 1032 <= bytes.size(); ++at) {
     if (!std::equal(kHeader.begin(), kHeader.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at))) {

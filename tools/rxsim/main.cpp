@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <variant>
 
 #include "almanac_source.h"
+#include "file_io.h"
 #include "frame_splitter.h"
 #include "line.h"
 #include "options.h"
@@ -25,29 +25,6 @@ std::filesystem::path executable_path(const char* argv0) {
   return ec ? std::filesystem::path(argv0) : self;
 }
 
-std::vector<std::uint8_t> read_file(const std::string& name, bool& ok) {
-  std::ifstream in(name, std::ios::binary);
-  ok = static_cast<bool>(in);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Writes through a temporary name, so a failed run never leaves half a log under the name.
-bool write_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  const std::string tmp = name + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(tmp);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, name, ec);
-  return !ec;
-}
-
 int run(const Options& o, const char* argv0) {
   const double line_rate = o.baud / 10.0;
   std::unique_ptr<Line> line;
@@ -55,13 +32,12 @@ int run(const Options& o, const char* argv0) {
   ReceiverConfig config;
 
   if (o.replay) {
-    bool ok = false;
-    const std::vector<std::uint8_t> bytes = read_file(*o.replay, ok);
-    if (!ok) {
+    const auto bytes = qx::file_io::read_file(*o.replay);
+    if (!bytes) {
       std::cerr << "rxsim: cannot read " << *o.replay << "\n";
       return 1;
     }
-    items = replay_schedule(split_frames(bytes));
+    items = replay_schedule(split_frames(*bytes));
     if (items.empty()) {
       std::cerr << "rxsim: " << *o.replay << " holds no valid frame\n";
       return 1;
@@ -86,7 +62,8 @@ int run(const Options& o, const char* argv0) {
     config.start_utc_ms -= ((config.start_utc_ms % 1000) + 1000) % 1000;  // epochs on the second
     Receiver receiver(config);
     Transmitter tx(0.0, o.faults);
-    if (!write_file(*o.write_log, synthesize_log(receiver, tx, o.epochs))) {
+    // Through a temporary name, so a failed run never leaves half a log under the name.
+    if (!qx::file_io::replace_file(*o.write_log, synthesize_log(receiver, tx, o.epochs))) {
       std::cerr << "rxsim: cannot write " << *o.write_log << "\n";
       return 1;
     }

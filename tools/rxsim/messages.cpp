@@ -7,6 +7,7 @@
 
 #include "ecef.h"
 #include "frame.h"
+#include "truncate.h"
 #include "utm.h"
 
 namespace qx::rxsim {
@@ -32,16 +33,6 @@ Int round_to(double v) {
   if (r <= static_cast<double>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
   if (r >= static_cast<double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
   return static_cast<Int>(r);
-}
-
-// Truncation toward zero, saturating at the field's range (NaN gives 0).
-template <typename Int>
-Int truncate_to(double v) {
-  if (!(v == v)) return 0;
-  const double t = std::trunc(v);
-  if (t <= static_cast<double>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
-  if (t >= static_cast<double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
-  return static_cast<Int>(t);
 }
 
 double speed_in_units(double mps, std::uint8_t units) {

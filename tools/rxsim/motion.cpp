@@ -4,13 +4,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "ecef.h"
+
 namespace qx::rxsim {
 
 namespace {
 
 constexpr double kMeanEarthRadius = 6371008.8;
-constexpr double kA = 6378137.0;
-constexpr double kE2 = 0.006694379990141316;
+constexpr double kA = kWgs84A;
+constexpr double kE2 = kWgs84E2;
 constexpr double kRad = std::numbers::pi / 180.0;
 
 double normalise_longitude(double lon) {

@@ -46,7 +46,6 @@ Receiver::Receiver(const ReceiverConfig& config) : config_(config) {
   // The epoch at the start time runs on the first advance() when the start is a whole second.
   last_epoch_ = floor_seconds(utc_ms_ - 1);
   last_motion_ = floor_seconds(utc_ms_);
-  truth_.position = config_.start;
   truth_.heading_deg = config_.heading_deg;
   entered_altitude_m_ = last_3d_altitude_m_ = config_.start.height_m;
   setups_ = {config_.factory_setup, config_.factory_setup};
