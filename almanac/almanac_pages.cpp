@@ -8,8 +8,6 @@
 namespace qx {
 namespace {
 
-double signed32(const std::uint8_t* b) { return static_cast<std::int32_t>(read_be32(b)); }
-double signed16(const std::uint8_t* b) { return static_cast<std::int16_t>(read_be16(b)); }
 
 AlmanacPage decode_page(const std::uint8_t* b) {
   AlmanacPage p;
@@ -17,13 +15,13 @@ AlmanacPage decode_page(const std::uint8_t* b) {
   p.week = static_cast<std::int16_t>(read_be16(b + 2));
   p.eccentricity = read_be16(b + 4) / 2097152.0;
   p.semi_major_axis = read_be32(b + 6) / 64.0;
-  p.mean_anomaly = signed32(b + 10) / 536870912.0;
-  p.inclination = signed32(b + 14) / 2147483648.0;
-  p.right_ascension = signed32(b + 18) / 536870912.0;
-  p.right_ascension_rate = signed16(b + 22) / 68719476736.0;
-  p.arg_perigee = signed32(b + 24) / 536870912.0;
-  p.af0 = signed16(b + 28) / 1048576.0;
-  p.af1 = signed16(b + 30) / 274877906944.0;
+  p.mean_anomaly = read_be32s(b + 10) / 536870912.0;
+  p.inclination = read_be32s(b + 14) / 2147483648.0;
+  p.right_ascension = read_be32s(b + 18) / 536870912.0;
+  p.right_ascension_rate = read_be16s(b + 22) / 68719476736.0;
+  p.arg_perigee = read_be32s(b + 24) / 536870912.0;
+  p.af0 = read_be16s(b + 28) / 1048576.0;
+  p.af1 = read_be16s(b + 30) / 274877906944.0;
   p.valid = true;
   return p;
 }

@@ -12,8 +12,6 @@ namespace {
 constexpr std::array<std::uint8_t, 6> kFrameHeader{0x24, 0x24, 0x04, 0x04, 0x86, 0x00};
 constexpr std::size_t kPageBytes = 32;
 
-double signed32(const std::uint8_t* b) { return static_cast<std::int32_t>(read_be32(b)); }
-double signed16(const std::uint8_t* b) { return static_cast<std::int16_t>(read_be16(b)); }
 
 OrbitRecord decode_orbit(const std::uint8_t* page) {
   OrbitRecord o;
@@ -25,11 +23,11 @@ OrbitRecord decode_orbit(const std::uint8_t* page) {
   o.sqrt_one_minus_e2 = std::sqrt(o.one_minus_e2);
   o.a = read_be32(page + 6) / 64.0;
   o.n = std::sqrt(kOrbitGm / (o.a * o.a * o.a));
-  o.m0 = signed32(page + 10) / 536870912.0;
+  o.m0 = read_be32s(page + 10) / 536870912.0;
   o.incl = read_be32(page + 14) / 2147483648.0;  // unsigned for the schedule
-  o.node0 = signed32(page + 18) / 536870912.0;
-  o.node_rate = signed16(page + 22) / 68719476736.0 - kEarthRotationRate;
-  const double w = signed32(page + 24) / 536870912.0;
+  o.node0 = read_be32s(page + 18) / 536870912.0;
+  o.node_rate = read_be16s(page + 22) / 68719476736.0 - kEarthRotationRate;
+  const double w = read_be32s(page + 24) / 536870912.0;
   o.sin_w = std::sin(w);
   o.cos_w = std::cos(w);
   o.valid = true;

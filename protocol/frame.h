@@ -33,5 +33,12 @@ inline std::uint32_t read_be32(const std::uint8_t* b) {
 inline std::uint16_t read_be16(const std::uint8_t* b) {
   return static_cast<std::uint16_t>((b[0] << 8) | b[1]);
 }
+// The same fields read as two's complement numbers.
+inline std::int32_t read_be32s(const std::uint8_t* b) {
+  return static_cast<std::int32_t>(read_be32(b));
+}
+inline std::int16_t read_be16s(const std::uint8_t* b) {
+  return static_cast<std::int16_t>(read_be16(b));
+}
 
 }  // namespace qx

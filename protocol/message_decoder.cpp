@@ -25,8 +25,6 @@ auto& flag_of(State& state, MessageFlag flag) {
 }
 
 std::uint16_t bit(std::uint8_t byte, int n) { return static_cast<std::uint16_t>((byte >> n) & 1); }
-std::int32_t read_s32(const std::uint8_t* b) { return static_cast<std::int32_t>(read_be32(b)); }
-std::int16_t read_s16(const std::uint8_t* b) { return static_cast<std::int16_t>(read_be16(b)); }
 float hundredths(const std::uint8_t* b) { return static_cast<float>(read_be16(b) * 0.01); }
 
 // Bits 0, 1, 2 ... of `byte` into `fields`, in bit order (each 0 or 1).
@@ -45,16 +43,16 @@ void decode_msg81(Bytes f, ReceiverState& state, const DecoderLinks&) {
   p.output_format = f[5];
   unpack_bits(f[6], {&p.fix_older_5s, &p.fix_older_20s, &p.dr_fix, &p.rtcm_fix, &p.fix_2d});
   p.fix_tow = read_be32(&f[7]) * 0.001;
-  p.position_a = read_s32(&f[11]);
-  p.position_b = read_s32(&f[15]);
-  p.position_c = read_s32(&f[19]);
+  p.position_a = read_be32s(&f[11]);
+  p.position_b = read_be32s(&f[15]);
+  p.position_c = read_be32s(&f[19]);
   // In the UTM format the bytes of position_c carry altitude, zone and hemisphere instead.
-  p.utm_altitude = read_s16(&f[19]);
+  p.utm_altitude = read_be16s(&f[19]);
   p.utm_zone = f[21];
   p.utm_south = f[22];
   p.velocity_a = read_be16(&f[23]);
   p.velocity_b = read_be16(&f[25]);
-  p.velocity_c = read_s16(&f[27]);
+  p.velocity_c = read_be16s(&f[27]);
   p.pdop = hundredths(&f[29]);
   p.hdop = hundredths(&f[31]);
   p.vdop = hundredths(&f[33]);
@@ -101,7 +99,7 @@ void decode_msg84(Bytes f, ReceiverState& state, const DecoderLinks&) {
   h.receiver_mode = f[10];
   unpack_bits(f[11], {&h.watchdog_fired, &h.no_first_fix, &h.rtcm_input, &h.nvram_setups,
                       &h.oscillator_off, &h.ram_checksum_fail, &h.nvram_checksum_fail});
-  h.tcxo_offset = read_s16(&f[12]);
+  h.tcxo_offset = read_be16s(&f[12]);
   state.msg84_updated = 1;
 }
 

@@ -13,8 +13,6 @@ namespace {
 constexpr std::uint16_t kHaveFix = 0x01;
 constexpr std::uint16_t kHaveTime = 0x02;
 
-std::int32_t read_s32(const std::uint8_t* b) { return static_cast<std::int32_t>(read_be32(b)); }
-std::int16_t read_s16(const std::uint8_t* b) { return static_cast<std::int16_t>(read_be16(b)); }
 float read_dop(const std::uint8_t* b) { return static_cast<float>(read_be16(b) * 0.01); }
 
 // Each decoder returns true when its frame completes an epoch.
@@ -22,15 +20,15 @@ bool decode_fix(EpochState& s, const std::uint8_t* f) {
   s.position_format = f[5] & 0x60;
   s.velocity_format = f[5] & kVelocityNed;
   s.dr = (f[6] >> 2) & 1;
-  s.tow = read_s32(f + 7);
+  s.tow = read_be32s(f + 7);
   s.new_fix = s.tow != s.previous_tow ? 1 : 0;
   s.previous_tow = s.tow;
-  s.pos_a = read_s32(f + 11);
-  s.pos_b = read_s32(f + 15);
-  s.pos_c = s.position_format == kPositionUtm ? read_s16(f + 19) : read_s32(f + 19);
-  s.vel_a = read_s16(f + 23);
-  s.vel_b = read_s16(f + 25);
-  s.vel_c = read_s16(f + 27);
+  s.pos_a = read_be32s(f + 11);
+  s.pos_b = read_be32s(f + 15);
+  s.pos_c = s.position_format == kPositionUtm ? read_be16s(f + 19) : read_be32s(f + 19);
+  s.vel_a = read_be16s(f + 23);
+  s.vel_b = read_be16s(f + 25);
+  s.vel_c = read_be16s(f + 27);
   s.pdop = read_dop(f + 29);
   s.hdop = read_dop(f + 31);
   s.vdop = read_dop(f + 33);

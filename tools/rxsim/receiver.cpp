@@ -15,8 +15,6 @@ constexpr double kFeet = 0.3048;
 constexpr std::int64_t kMaxMotionStep = 5;  // seconds; a time jump does not teleport the antenna
 constexpr double kUserRangeError = 5.0;     // metres per unit of DOP, for the error estimate
 
-std::int32_t be32s(const std::uint8_t* b) { return static_cast<std::int32_t>(read_be32(b)); }
-std::int16_t be16s(const std::uint8_t* b) { return static_cast<std::int16_t>(read_be16(b)); }
 
 std::size_t command_total(std::uint8_t type) {
   switch (type) {
@@ -245,12 +243,12 @@ void Receiver::handle_command(std::span<const std::uint8_t> f, const Sink& sink)
     case 0x03: {  // PositionInit
       Geodetic g;
       if (f[5] <= 1) {
-        g.latitude_deg = be32s(&f[6]) * 1e-7;
-        g.longitude_deg = be32s(&f[10]) * 1e-7;
-        g.height_m = be32s(&f[14]) * (f[5] == 1 ? kFeet : 1.0);
+        g.latitude_deg = read_be32s(&f[6]) * 1e-7;
+        g.longitude_deg = read_be32s(&f[10]) * 1e-7;
+        g.height_m = read_be32s(&f[14]) * (f[5] == 1 ? kFeet : 1.0);
         if (std::abs(g.latitude_deg) > 90.0 || std::abs(g.longitude_deg) > 180.0) return;
       } else if (f[5] == 2) {
-        const double x = be32s(&f[6]), y = be32s(&f[10]), z = be32s(&f[14]);
+        const double x = read_be32s(&f[6]), y = read_be32s(&f[10]), z = read_be32s(&f[14]);
         const double r = std::sqrt(x * x + y * y + z * z);
         if (r < 6.2e6 || r > 6.6e6) return;  // not on or near the earth's surface
         g = geodetic_from_ecef(x, y, z);
@@ -258,7 +256,7 @@ void Receiver::handle_command(std::span<const std::uint8_t> f, const Sink& sink)
         const int zone = f[16];
         if (zone < 1 || zone > 60) return;
         g = geodetic_from_utm(read_be32(&f[6]), read_be32(&f[10]), zone, f[17] != 0);
-        g.height_m = be16s(&f[14]);
+        g.height_m = read_be16s(&f[14]);
         if (!std::isfinite(g.latitude_deg) || std::abs(g.latitude_deg) > 90.0) return;
       } else {
         return;
@@ -287,7 +285,7 @@ void Receiver::handle_command(std::span<const std::uint8_t> f, const Sink& sink)
     }
     case 0x05: {  // AltitudeCommand
       if (f[5] > 1) return;
-      const double h = be16s(&f[6]) * (f[5] == 1 ? kFeet : 1.0);
+      const double h = read_be16s(&f[6]) * (f[5] == 1 ? kFeet : 1.0);
       truth_.position.height_m = h;
       entered_altitude_m_ = h;
       if (!had_fix_) nav_.altitude_m = h;
