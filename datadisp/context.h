@@ -1,0 +1,71 @@
+// What every screen, menu and dialog of the monitor reaches: the window layer, the serial line
+// and its frame reader, the clock and the working folder, the receiver state, the program's own
+// settings and the parts the program object plugs in. Owned by the program object; there is one
+// per run and nothing of it is global.
+#pragma once
+
+#include <filesystem>
+#include <system_error>
+
+#include "almanac_pages.h"
+#include "clock.h"
+#include "commands.h"
+#include "frame_reader.h"
+#include "message_decoder.h"
+#include "palette.h"
+#include "receiver_state.h"
+#include "schedule.h"
+#include "serial_port.h"
+#include "setup_values.h"
+#include "system_config.h"
+#include "text_windows.h"
+
+namespace qx::datadisp {
+
+class Logs;
+class MainScreen;
+
+struct Context {
+  Context(TextWindows& windows_, SerialPort& port_, FrameReader& reader_, const Clock& clock_,
+          std::filesystem::path dir_)
+      : windows(windows_), port(port_), reader(reader_), clock(clock_), dir(std::move(dir_)),
+        almanac(dir) {}
+
+  TextWindows& windows;
+  SerialPort& port;
+  FrameReader& reader;
+  const Clock& clock;
+  std::filesystem::path dir;  // the working folder: every file the program reads or writes
+
+  Palette palette;
+  SystemConfig config;   // current: what the screen and the port use
+  SystemConfig pending;  // what the configuration menu edits
+  int screen_index = 0;
+  bool paused = false;
+
+  ReceiverState state;
+  SetupValues setup;
+  AlmanacPages almanac;
+  Schedule schedule;
+
+  // Plugged in by the program object; never null once it is constructed.
+  MainScreen* main = nullptr;
+  Logs* logs = nullptr;
+  TrafficIndicator* traffic = nullptr;
+
+  std::filesystem::path file(const char* name) const { return dir / name; }
+  int attr(int entry) const { return palette[entry]; }
+};
+
+// ENOSPC, EIO, EDQUOT, EROFS: a device that failed under a write, flush or close.
+bool is_critical_device_error(std::error_code cause);
+
+// The one place a failed file operation is reported: a critical cause turns every ON log to
+// ERROR and redraws the status line; any other cause fails only its own operation.
+void file_operation_failed(Context& context, std::error_code cause);
+
+// Sends a command, shows it on the traffic indicator as sent and resets the port when the
+// driver reports an error afterwards.
+void send_and_check(Context& context, CommandFrame& frame);
+
+}  // namespace qx::datadisp
