@@ -11,6 +11,7 @@
 #include "clock.h"
 #include "commands.h"
 #include "frame_reader.h"
+#include "log_config.h"
 #include "message_decoder.h"
 #include "palette.h"
 #include "receiver_state.h"
@@ -45,6 +46,7 @@ struct Context {
 
   ReceiverState state;
   SetupValues setup;
+  LogConfig log_config;
   AlmanacPages almanac;
   Schedule schedule;
 

@@ -3,11 +3,13 @@
 // stored between refreshes; the data log reads some of them.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace qx::datadisp {
 
 struct Context;
+class Screen;
 
 class MainScreen {
  public:
@@ -51,5 +53,13 @@ class MainScreen {
 // entry 1 on screen 0, entry 4 on screen 2 and entry 1 on the other screens (whose own row 2 is
 // restored when they are built again).
 void status_line_draw(Context& context);
+
+}  // namespace qx::datadisp
+
+namespace qx::datadisp {
+
+// Screen 0 as the program selects it: built with draw(true); on each redraw trigger update,
+// show_fields and capture_clock; F3 empties the port's receive buffer and blanks the fields.
+std::unique_ptr<Screen> make_main_data_screen(Context& context);
 
 }  // namespace qx::datadisp

@@ -6,4 +6,5 @@ set(DATADISP_SOURCES
   palette.cpp
   screen.cpp
   screen_window.cpp
+  stubs.cpp
 )
