@@ -104,7 +104,10 @@ int AlmanacPages::load_almanac_pages() {
 bool AlmanacPages::store_almanac(std::span<const std::uint8_t> frame) {
   bool written = false;
   if (frame.size() >= kAlmanacFrameBytes) {
-    written = file_io::replace_file(directory_ / kAlmanacFileName, frame.first(kAlmanacFrameBytes));
+    written = file_io::replace_file(directory_ / kAlmanacFileName, frame.first(kAlmanacFrameBytes),
+                                    last_write_error_);
+  } else {
+    last_write_error_ = std::make_error_code(std::errc::invalid_argument);
   }
   load_almanac_pages();
   return written;
@@ -115,7 +118,8 @@ bool AlmanacPages::write_almanac_report() {
   const std::string report = almanac_report_text(pages_);
   return file_io::replace_file(
       directory_ / kAlmanacReportName,
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(report.data()), report.size()));
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(report.data()), report.size()),
+      last_write_error_);
 }
 
 std::optional<int> AlmanacPages::next_valid_page() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 
 namespace qx {
 
@@ -67,6 +68,10 @@ class AlmanacPages {
   // Rereads the pages and writes "almanac.dat". Returns false when it could not be written.
   bool write_almanac_report();
 
+  // Why the last store_almanac or write_almanac_report failed: the cause file_io::replace_file
+  // gave, or std::errc::invalid_argument for a frame too short to store. Clear after a success.
+  std::error_code last_write_error() const { return last_write_error_; }
+
   // The page search of the page screen: from next_page_index (32 counts as 0) the first valid
   // page, wrapping after 31; next_page_index becomes its index + 1. Gives up after 32 steps
   // and returns nothing (next_page_index unchanged) when no page is valid.
@@ -86,6 +91,7 @@ class AlmanacPages {
   AlmanacPageTable pages_{};
   int valid_page_count_ = 0;
   int next_page_index_ = 0;
+  std::error_code last_write_error_;
 };
 
 }  // namespace qx

@@ -83,7 +83,7 @@ ScheduleCounts schedule_counts(const OrbitTable& orbits, const Observer& observe
 
 ScheduleResult compute_schedule(Schedule& schedule, const ScheduleSetup& setup, const Clock& clock,
                                 const std::filesystem::path& directory,
-                                const ScheduleProgress& progress) {
+                                const ScheduleProgress& progress, std::error_code* cause) {
   const OrbitTable orbits = load_orbits_file(directory / kAlmanacFileName);
   const Observer observer = observer_setup(setup.latitude, setup.longitude, setup.mask_angle);
   const LocalTime today = clock.now();
@@ -92,10 +92,11 @@ ScheduleResult compute_schedule(Schedule& schedule, const ScheduleSetup& setup, 
   const ScheduleCounts counts = schedule_counts(orbits, observer, day_start, progress);
 
   // The new date, counts and mask go together or not at all.
-  if (!file_io::replace_file(directory / kScheduleFileName,
-                             encode_schedule_file(counts, setup.mask_angle, date))) {
-    return ScheduleResult::write_failed;
-  }
+  std::error_code failure;
+  const bool saved = file_io::replace_file(directory / kScheduleFileName,
+                                           encode_schedule_file(counts, setup.mask_angle, date), failure);
+  if (cause != nullptr) *cause = failure;
+  if (!saved) return ScheduleResult::write_failed;
   set_grid_counts(schedule, counts);
   schedule.schedule_mask = setup.mask_angle;
   schedule.schedule_date = date;

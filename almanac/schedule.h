@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "clock.h"
@@ -52,10 +53,13 @@ using ScheduleProgress = std::function<void(int hour, std::string_view computing
 // Loads "1032.alm" from `directory`, sets up the observer, takes the date from `clock` (the PC's
 // date) and counts the satellites above the mask at the 96 epochs, then saves "sched.dat"
 // (temporary name and rename). Only when that succeeded does `schedule` take the new counts,
-// mask and date and set `ready`; on write_failed it keeps the previous schedule untouched.
+// mask and date and set `ready`; on write_failed it keeps the previous schedule untouched and,
+// when `cause` is given, sets it to why the save failed (file_io::replace_file's cause); on
+// computed it clears it.
 ScheduleResult compute_schedule(Schedule& schedule, const ScheduleSetup& setup, const Clock& clock,
                                 const std::filesystem::path& directory,
-                                const ScheduleProgress& progress = {});
+                                const ScheduleProgress& progress = {},
+                                std::error_code* cause = nullptr);
 
 // The pure core: the count for each epoch of the day starting at `day_start` (GPS seconds),
 // epoch i = hour * 4 + quarter. Calls `progress` once per hour when given.

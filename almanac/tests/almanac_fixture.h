@@ -1,6 +1,7 @@
 // Test helpers: almanac frames built field by field, a scratch directory, file access.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace qx::test {
 
@@ -117,6 +121,24 @@ inline void write_bytes(const std::filesystem::path& file, const std::vector<std
 inline std::vector<std::uint8_t> read_bytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// /dev/full is the character device 1,7 (every write fails with ENOSPC). Tests reach it only
+// through a link in their scratch directory, and check it is still the device afterwards.
+inline bool dev_full_is_the_device() {
+  struct stat st {};
+  return ::lstat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 &&
+         minor(st.st_rdev) == 7;
+}
+
+// The names in a directory, sorted.
+inline std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 inline std::filesystem::path sample_almanac() {

@@ -206,7 +206,45 @@ TEST(AlmanacPages, FailedStoreReloadsWhatExists) {
   AlmanacPages pages(dir.path() / "missing");
   EXPECT_FALSE(pages.store_almanac(almanac_frame(no_valid_pages())));
   EXPECT_EQ(pages.valid_page_count(), 0);
+  EXPECT_EQ(pages.last_write_error(), std::errc::no_such_file_or_directory);
   EXPECT_FALSE(pages.write_almanac_report());
+  EXPECT_EQ(pages.last_write_error(), std::errc::no_such_file_or_directory);
+}
+
+TEST(AlmanacPages, LastWriteErrorGivesTheCauseUntilASuccess) {
+  if (!test::dev_full_is_the_device()) GTEST_SKIP() << "/dev/full is not the character device 1,7";
+  auto raw = no_valid_pages();
+  raw[0] = plausible_page();
+  const auto old_frame = almanac_frame(raw);
+  raw[1] = plausible_page();
+  const auto new_frame = almanac_frame(raw);
+  test::ScratchDir dir;
+  test::write_bytes(dir.path() / kAlmanacFileName, old_frame);
+  AlmanacPages pages(dir.path());
+  EXPECT_FALSE(pages.last_write_error());
+
+  // A full disk under the almanac: the old file and its pages stay, the cause is kept.
+  std::filesystem::create_symlink("/dev/full", dir.path() / "1032.alm.tmp");
+  EXPECT_FALSE(pages.store_almanac(new_frame));
+  EXPECT_EQ(pages.last_write_error(), std::errc::no_space_on_device);
+  EXPECT_EQ(test::read_bytes(dir.path() / kAlmanacFileName), old_frame);
+  EXPECT_EQ(pages.valid_page_count(), 1);
+  EXPECT_EQ(test::names_in(dir.path()), std::vector<std::string>{"1032.alm"});
+
+  ASSERT_TRUE(pages.store_almanac(new_frame));
+  EXPECT_FALSE(pages.last_write_error());
+  EXPECT_EQ(pages.valid_page_count(), 2);
+
+  // The same for the report; a frame too short to store is a failure of its own kind.
+  std::filesystem::create_symlink("/dev/full", dir.path() / "almanac.dat.tmp");
+  EXPECT_FALSE(pages.write_almanac_report());
+  EXPECT_EQ(pages.last_write_error(), std::errc::no_space_on_device);
+  EXPECT_EQ(test::names_in(dir.path()), std::vector<std::string>{"1032.alm"});
+  ASSERT_TRUE(pages.write_almanac_report());
+  EXPECT_FALSE(pages.last_write_error());
+  EXPECT_FALSE(pages.store_almanac(std::span(new_frame).first(1031)));
+  EXPECT_EQ(pages.last_write_error(), std::errc::invalid_argument);
+  EXPECT_TRUE(test::dev_full_is_the_device());
 }
 
 TEST(AlmanacPages, ReportFileOfTheSample) {

@@ -145,12 +145,39 @@ TEST(ComputeSchedule, FailedSaveKeepsTheOldScheduleWhole) {
   // A directory in the way of "sched.dat": the rename cannot replace it.
   std::filesystem::create_directories(dir.path() / kScheduleFileName / "x");
   FixedClock clock(date(2012, 9, 20));
-  EXPECT_EQ(compute_schedule(schedule, kSanFrancisco, clock, dir.path()), ScheduleResult::write_failed);
+  std::error_code cause;
+  EXPECT_EQ(compute_schedule(schedule, kSanFrancisco, clock, dir.path(), {}, &cause),
+            ScheduleResult::write_failed);
+  EXPECT_EQ(cause, std::errc::is_a_directory);
   EXPECT_EQ(schedule.schedule_date, before.schedule_date);
   EXPECT_EQ(schedule.schedule_mask, before.schedule_mask);
   EXPECT_EQ(schedule.grid_rows, before.grid_rows);
   EXPECT_FALSE(schedule.ready);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "sched.dat.tmp"));
+}
+
+TEST(ComputeSchedule, FullDiskGivesItsCauseAndKeepsTheSavedFile) {
+  if (!test::dev_full_is_the_device()) GTEST_SKIP() << "/dev/full is not the character device 1,7";
+  test::ScratchDir dir;
+  const std::vector<std::uint8_t> saved{1, 2, 3};
+  test::write_bytes(dir.path() / kScheduleFileName, saved);
+  std::filesystem::create_symlink("/dev/full", dir.path() / "sched.dat.tmp");
+  Schedule schedule;
+  FixedClock clock(date(2012, 9, 20));
+  std::error_code cause;
+  EXPECT_EQ(compute_schedule(schedule, kSanFrancisco, clock, dir.path(), {}, &cause),
+            ScheduleResult::write_failed);
+  EXPECT_EQ(cause, std::errc::no_space_on_device);
+  EXPECT_FALSE(schedule.ready);
+  EXPECT_EQ(test::read_bytes(dir.path() / kScheduleFileName), saved);
+  EXPECT_EQ(test::names_in(dir.path()), std::vector<std::string>{"sched.dat"});
+  EXPECT_TRUE(test::dev_full_is_the_device());
+
+  // Computed clears a cause left from before; without a cause pointer nothing is reported.
+  ASSERT_EQ(compute_schedule(schedule, kSanFrancisco, clock, dir.path(), {}, &cause),
+            ScheduleResult::computed);
+  EXPECT_FALSE(cause);
+  EXPECT_TRUE(schedule.ready);
 }
 
 TEST(LoadSchedule, DamagedFiles) {
