@@ -1,6 +1,7 @@
 // Which class builds each screen, the logs and the traffic indicator.
 #include "components.h"
 
+#include "main_screen.h"
 #include "screen_window.h"
 
 namespace qx::datadisp {
@@ -39,6 +40,7 @@ class NoTraffic final : public TrafficIndicator {
 }  // namespace
 
 std::unique_ptr<Screen> make_screen(int index, Context& context) {
+  if (index == 0) return make_main_data_screen(context);
   return std::make_unique<PlaceholderScreen>(context, index);
 }
 

@@ -2,7 +2,7 @@
 set(DATADISP_SOURCES
   components.cpp
   context.cpp
-  main_screen_stub.cpp
+  main_screen.cpp
   palette.cpp
   screen.cpp
   screen_window.cpp
