@@ -55,6 +55,7 @@ int run(const Options& o, const char* argv0) {
     config.speed_mps = o.speed_mps;
     config.heading_deg = std::fmod(o.heading_deg, 360.0);
     config.declination_deg = o.declination_deg;
+    config.factory_setup.rates = o.rates;
     config.start_utc_ms = o.start_utc_ms ? *o.start_utc_ms : system_utc_ms();
   }
 

@@ -21,6 +21,29 @@ const char* const kDescription =
 
 }  // namespace
 
+std::optional<std::array<std::uint8_t, 4>> parse_rates(const std::string& text) {
+  std::array<std::uint8_t, 4> rates{};
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < rates.size(); ++k) {
+    if (k > 0) {
+      if (i >= text.size() || text[i] != ',') return std::nullopt;
+      ++i;
+    }
+    const std::size_t start = i;
+    unsigned value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3) {
+      value = value * 10 + static_cast<unsigned>(text[i] - '0');
+      ++i;
+    }
+    if (i == start || value > 255 || (i < text.size() && text[i] >= '0' && text[i] <= '9')) {
+      return std::nullopt;
+    }
+    rates[k] = static_cast<std::uint8_t>(value);
+  }
+  if (i != text.size()) return std::nullopt;
+  return rates;
+}
+
 ParseResult parse_options(const std::vector<std::string>& args, std::ostream& out,
                           std::ostream& err) {
   Options o;
@@ -52,6 +75,10 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
   app.add_option("--time", time_text,
                  "start time, ISO 8601 UTC such as 2026-03-01T12:00:00Z (default: system clock)")->type_name("ISO8601")
       ->group("Position and time");
+  std::string rates_text;
+  app.add_option("--rates", rates_text,
+                 "seconds between messages 81, 82, 83 and 84, each 0..255, 0 = not sent "
+                 "(default 1,1,1,5)")->type_name("R81,R82,R83,R84")->group("Position and time");
   app.add_option("--almanac", o.almanac, "almanac frame file (default: the sample almanac)")->type_name("FILE")
       ->check(CLI::ExistingFile)->group("Position and time");
 
@@ -101,6 +128,15 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
                                                  "' is not an ISO 8601 UTC time such as "
                                                  "2026-03-01T12:00:00Z");
       }
+    }
+    if (!rates_text.empty() || app.count("--rates") > 0) {
+      const auto rates = parse_rates(rates_text);
+      if (!rates) {
+        throw CLI::ValidationError("--rates", "'" + rates_text +
+                                                  "' is not four intervals 0..255 in seconds "
+                                                  "separated by commas, such as 1,1,1,5");
+      }
+      o.rates = *rates;
     }
     if (!o.replay && o.pace <= 0.0) {
       throw CLI::ValidationError("--pace", "0 (as fast as the line allows) is for --replay only");

@@ -1,6 +1,7 @@
 // rxsim's command line: every option with its range, checked before anything starts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -18,6 +19,7 @@ struct Options {
   double speed_mps = 0.0;
   double heading_deg = 0.0;
   double declination_deg = 0.0;
+  std::array<std::uint8_t, 4> rates{1, 1, 1, 5};  // --rates: interval of 81..84, s; 0 = off
   std::optional<std::int64_t> start_utc_ms;  // --time; else the system clock
   std::optional<std::string> almanac;
   int baud = 9600;
@@ -37,6 +39,9 @@ struct ParseResult {
   std::optional<Options> options;  // set when the program should run
   int exit_code = 0;               // otherwise: 0 after --help, 2 after an error
 };
+
+// "R81,R82,R83,R84": four whole numbers of seconds 0..255 (0 = not sent), nothing else.
+std::optional<std::array<std::uint8_t, 4>> parse_rates(const std::string& text);
 
 // Parses argv; help goes to `out`, errors (with a hint to --help) to `err`.
 ParseResult parse_options(const std::vector<std::string>& args, std::ostream& out,

@@ -24,10 +24,11 @@ TEST(RxsimOptions, DefaultsAndValues) {
   EXPECT_DOUBLE_EQ(r.options->altitude_m, 10.0);
   EXPECT_EQ(r.options->baud, 9600);
   EXPECT_FALSE(r.options->start_utc_ms);
+  EXPECT_EQ(r.options->rates, (std::array<std::uint8_t, 4>{1, 1, 1, 5}));
 
   r = parse({"--lat", "-33.9", "--lon=151.2", "--time", "2026-03-01T12:00:00Z", "--baud", "4800",
              "--link", "/tmp/x", "--corrupt", "0.01", "--seed", "42", "--speed", "20",
-             "--heading", "270", "--hangup-after", "5", "--pace", "4"});
+             "--heading", "270", "--hangup-after", "5", "--pace", "4", "--rates", "1,0,255,1"});
   ASSERT_TRUE(r.options);
   EXPECT_DOUBLE_EQ(r.options->latitude_deg, -33.9);
   EXPECT_EQ(r.options->start_utc_ms, parse_iso8601_utc("2026-03-01T12:00:00Z"));
@@ -37,7 +38,37 @@ TEST(RxsimOptions, DefaultsAndValues) {
   EXPECT_EQ(r.options->faults.seed, 42u);
   EXPECT_DOUBLE_EQ(r.options->hangup_after_s, 5.0);
   EXPECT_DOUBLE_EQ(r.options->pace, 4.0);
+  EXPECT_EQ(r.options->rates, (std::array<std::uint8_t, 4>{1, 0, 255, 1}));
 }
+
+TEST(RxsimOptions, RatesAreFourIntervalsOfZeroTo255) {
+  struct Row {
+    const char* text;
+    std::optional<std::array<std::uint8_t, 4>> rates;
+  } rows[] = {
+      {"1,1,1,5", std::array<std::uint8_t, 4>{1, 1, 1, 5}},
+      {"0,0,0,0", std::array<std::uint8_t, 4>{0, 0, 0, 0}},
+      {"255,10,007,1", std::array<std::uint8_t, 4>{255, 10, 7, 1}},
+      {"256,1,1,1", std::nullopt},
+      {"1,1,1", std::nullopt},
+      {"1,1,1,1,1", std::nullopt},
+      {"1,1,1,", std::nullopt},
+      {",1,1,1", std::nullopt},
+      {"1,,1,1", std::nullopt},
+      {"1,-1,1,1", std::nullopt},
+      {"1,+1,1,1", std::nullopt},
+      {"1, 1,1,1", std::nullopt},
+      {"1,1,1,5 ", std::nullopt},
+      {"1.5,1,1,1", std::nullopt},
+      {"1,1,1,1000", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(parse_rates(row.text), row.rates);
+  }
+}
+
 
 TEST(RxsimOptions, ErrorsExitWithStatus2AndSayWhy) {
   const std::string almanac = testing::sample_almanac_path();
@@ -51,6 +82,10 @@ TEST(RxsimOptions, ErrorsExitWithStatus2AndSayWhy) {
       {{"--time", "yesterday"}, "ISO 8601"},
       {{"--time", "2026-03-01T12:00:00+02:00"}, "ISO 8601"},
       {{"--corrupt", "1.5"}, "--corrupt"},
+      {{"--rates", "1,1,1"}, "--rates"},
+      {{"--rates", "1,1,1,300"}, "--rates"},
+      {{"--rates", ""}, "--rates"},
+      {{"--rates"}, "--rates"},
       {{"--link", "/tmp/a", "--device", "/dev/ttyS0"}, "excludes"},
       {{"--loop"}, "--replay"},
       {{"--epochs", "5"}, "--write-log"},
@@ -79,7 +114,7 @@ TEST(RxsimOptions, HelpDocumentsEveryOption) {
   EXPECT_FALSE(r.options);
   EXPECT_EQ(r.exit_code, 0);
   for (const char* name : {"--lat", "--lon", "--alt", "--speed", "--heading", "--time", "--almanac",
-                           "--baud", "--link", "--device", "--pace", "--replay", "--loop",
+                           "--rates", "--baud", "--link", "--device", "--pace", "--replay", "--loop",
                            "--write-log", "--epochs", "--corrupt", "--garbage", "--drop",
                            "--hangup-after", "--seed", "--verbose"}) {
     EXPECT_NE(out.str().find(name), std::string::npos) << name;

@@ -274,6 +274,41 @@ TEST(RxsimPty, ReplaySendsTheLogInOrderAtItsPace) {
   std::filesystem::remove(log);
 }
 
+TEST(RxsimPty, RatesSetTheMessagesOfEachEpoch) {
+  const std::string log = temp_path("rates.log");
+  struct Row {
+    const char* rates;
+    std::size_t n81, n82, n83, n84;
+  } rows[] = {
+      {nullptr, 10, 10, 10, 2},  // the default 1,1,1,5
+      {"1,1,1,1", 10, 10, 10, 10},
+      {"2,0,5,1", 5, 0, 2, 10},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.rates != nullptr ? row.rates : "default");
+    std::vector<std::string> args{"--write-log", log, "--epochs", "10", "--time", "2026-03-01T12:00:00Z"};
+    if (row.rates != nullptr) args.insert(args.end(), {"--rates", row.rates});
+    Rxsim writer(args);
+    ASSERT_EQ(writer.wait_exit(), 0);
+    std::vector<std::uint8_t> bytes;
+    std::FILE* file = std::fopen(log.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(file);
+    std::size_t n[4] = {};
+    for (const auto& f : split_frames(bytes)) {
+      ASSERT_GE(f[4], 0x81);
+      ASSERT_LE(f[4], 0x84);
+      ++n[f[4] - 0x81];
+    }
+    EXPECT_EQ(n[0], row.n81);
+    EXPECT_EQ(n[1], row.n82);
+    EXPECT_EQ(n[2], row.n83);
+    EXPECT_EQ(n[3], row.n84);
+  }
+  std::filesystem::remove(log);
+}
+
 TEST(RxsimPty, HangupComesBackOnANewPtyBehindTheLink) {
   const std::string link = temp_path("hangup-link");
   Rxsim sim({"--link", link, "--hangup-after", "2.5", "--time", "2026-03-01T12:00:00Z", "--baud", "115200"});
@@ -320,6 +355,8 @@ TEST(RxsimPty, DrivesAnExistingDevice) {
 TEST(RxsimPty, BadOptionsExitWithStatus2) {
   Rxsim sim({"--baud", "12345"});
   EXPECT_EQ(sim.wait_exit(), 2);
+  Rxsim rates({"--rates", "1,1,1,256"});
+  EXPECT_EQ(rates.wait_exit(), 2);
 }
 
 }  // namespace
