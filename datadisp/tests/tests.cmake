@@ -1,2 +1,15 @@
 # Program and unit tests of datadisp, one executable per part so each builds on its own.
-# qx_add_test(datadisp_NAME_tests SOURCES tests/NAME_test.cpp LIBS datadisp_lib)
+# qx_datadisp_test(datadisp_NAME_tests tests/NAME_test.cpp ...) links datadisp_lib and reaches
+# the program-test fixture (tests/datadisp_fixture.h) and the protocol's frame builders
+# (test_frames.h).
+set(QX_DATADISP_TEST_INCLUDES
+  ${CMAKE_CURRENT_LIST_DIR}
+  ${CMAKE_SOURCE_DIR}/protocol/tests)
+
+function(qx_datadisp_test name)
+  qx_add_test(${name} SOURCES ${ARGN} LIBS datadisp_lib)
+  target_include_directories(${name} PRIVATE ${QX_DATADISP_TEST_INCLUDES})
+endfunction()
+
+qx_datadisp_test(datadisp_program_tests tests/program_test.cpp)
+qx_datadisp_test(datadisp_config_menu_tests tests/config_menu_test.cpp)

@@ -1,0 +1,227 @@
+// The monitor under test: the memory console (screen cells and a key script), the fake serial
+// port (bytes to receive, bytes sent), a fixed clock and a temporary working folder removed
+// afterwards, around one Datadisp program object.
+//
+//   TEST_F(DatadispFixture, F9CyclesTheScreens) {
+//     start();                       // the start-up (once; run() does it when needed)
+//     receive(make_frame(0x83, 74)); // a frame waiting on the port
+//     keys({key::kF9});
+//     run();                         // passes until the key script and the port are used up
+//     EXPECT_NE(row(1).find("SAT STATUS"), std::string::npos);
+//   }
+//
+// fake_logs() puts in a Logs whose states a test sets (and which records what the loop asked
+// of it), for the key refusals while a log is ON or in ERROR.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "console.h"
+#include "datadisp.h"
+#include "fake_serial_port.h"
+#include "logs.h"
+#include "memory_console.h"
+#include "pc_keys.h"
+#include "test_frames.h"
+
+namespace qx::datadisp::testing {
+
+using qx::test::Bytes;
+using qx::test::concat;
+using qx::test::make_frame;
+using qx::test::set_bytes;
+
+// "24 24 00 0A": bytes as the worked frames are written.
+inline std::string to_hex(std::span<const std::uint8_t> bytes) {
+  std::string text;
+  char digits[4];
+  for (const std::uint8_t b : bytes) {
+    std::snprintf(digits, sizeof digits, "%02X", b);
+    if (!text.empty()) text += ' ';
+    text += digits;
+  }
+  return text;
+}
+
+inline std::string trim_right(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// A Logs whose two states the test sets; it counts what the program asked of it.
+class FakeLogs final : public Logs {
+ public:
+  LogState state(LogKind kind) const override { return kind == LogKind::data ? data : raw; }
+  void toggle(LogKind kind) override { toggles.push_back(kind); }
+  void write_frame(std::span<const std::uint8_t> frame) override {
+    frames.emplace_back(frame.begin(), frame.end());
+  }
+  void write_record() override { ++records; }
+  void names_changed() override { ++renames; }
+  void device_error() override {
+    ++device_errors;
+    if (data == LogState::on) data = LogState::error;
+    if (raw == LogState::on) raw = LogState::error;
+  }
+  std::vector<std::string> close_all() override {
+    ++closes;
+    return close_failures;
+  }
+
+  LogState data = LogState::off;
+  LogState raw = LogState::off;
+  std::vector<LogKind> toggles;
+  std::vector<Bytes> frames;
+  int records = 0;
+  int renames = 0;
+  int device_errors = 0;
+  int closes = 0;
+  std::vector<std::string> close_failures;  // what close_all() reports
+};
+
+// A folder of its own under $TMPDIR, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                          "/datadisp-test-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class DatadispRig {
+ public:
+  DatadispRig() = default;
+  DatadispRig(const DatadispRig&) = delete;
+  DatadispRig& operator=(const DatadispRig&) = delete;
+  virtual ~DatadispRig() { program_.close(); }
+
+  // --- files of the working folder ---
+  std::filesystem::path path(const std::string& name) const { return folder_.path() / name; }
+  void write_file(const std::string& name, const Bytes& bytes) const {
+    std::ofstream out(path(name), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  std::optional<Bytes> read_file(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    if (!in) return std::nullopt;
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // --- the program ---
+  // Puts in a FakeLogs (call before start() or between passes) and returns it.
+  FakeLogs& fake_logs() {
+    auto logs = std::make_unique<FakeLogs>();
+    FakeLogs& ref = *logs;
+    program_.use_logs(std::move(logs));
+    return ref;
+  }
+  void start() {
+    if (started_) return;
+    started_ = true;
+    program_.start();
+  }
+  // Starts the program (the first time) and runs passes until the key script and the port
+  // are used up (the memory console then ends the run with ScriptEnded); false when the
+  // program left with F10 instead.
+  bool run() {
+    start();
+    try {
+      while (program_.step()) {
+      }
+    } catch (const ScriptEnded&) {
+      return true;
+    }
+    left_ = true;
+    return false;
+  }
+  // Runs at most `count` passes (starting first); false when the program left.
+  bool steps(int count) {
+    start();
+    for (int i = 0; i < count; ++i) {
+      if (!program_.step()) {
+        left_ = true;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // --- the serial line ---
+  void receive(const Bytes& bytes) { port_.feed(bytes); }
+  void receive(std::initializer_list<Bytes> frames) { port_.feed(concat(frames)); }
+  const std::vector<std::uint8_t>& sent() const { return port_.sent(); }
+  std::string sent_hex() const { return to_hex(port_.sent()); }
+  void clear_sent() { port_.clear_sent(); }
+
+  // --- the keyboard ---
+  void key(std::uint16_t code) { console_.push_key(code); }
+  void keys(std::initializer_list<std::uint16_t> codes) { console_.push_keys(codes); }
+  void type(const std::string& text) { console_.push_text(text); }
+  // Runs `action` when the script gets there (a frame arriving between two keys, say).
+  void then(std::function<void()> action) { console_.push_action(std::move(action)); }
+  // Frames that arrive when the script gets there.
+  void receive_later(const Bytes& bytes) {
+    console_.push_action([this, bytes] { port_.feed(bytes); });
+  }
+
+  // --- the screen ---
+  std::string row(int r) const { return console_.row_text(r); }
+  std::string rows(int first, int last) const { return console_.rows_text(first, last); }
+  // `length` characters of row `r` from column `col` (1-based).
+  std::string text_at(int r, int col, std::size_t length) const {
+    return row(r).substr(static_cast<std::size_t>(col - 1), length);
+  }
+  std::uint8_t attr(int r, int col) const { return console_.attr_at(r, col); }
+  bool shows(int r, const std::string& text) const {
+    return row(r).find(text) != std::string::npos;
+  }
+
+  Context& context() { return program_.context(); }
+  Datadisp& program() { return program_; }
+  MemoryConsole& console() { return console_; }
+  FakeSerialPort& port() { return port_; }
+  FixedClock& clock() { return clock_; }
+  const std::filesystem::path& dir() const { return folder_.path(); }
+  bool left() const { return left_; }
+
+ protected:
+  TempFolder folder_;
+  MemoryConsole console_;
+  FakeSerialPort port_;
+  FixedClock clock_{LocalTime{1993, 7, 4, 12, 30, 15}};
+  Datadisp program_{console_, port_, clock_, folder_.path()};
+  bool started_ = false;
+  bool left_ = false;
+};
+
+class DatadispFixture : public ::testing::Test, public DatadispRig {};
+
+}  // namespace qx::datadisp::testing
