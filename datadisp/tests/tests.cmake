@@ -13,3 +13,4 @@ endfunction()
 
 qx_datadisp_test(datadisp_program_tests tests/program_test.cpp)
 qx_datadisp_test(datadisp_config_menu_tests tests/config_menu_test.cpp)
+qx_datadisp_test(datadisp_main_screen_tests tests/main_screen_test.cpp)
