@@ -3,6 +3,8 @@
 
 #include "main_screen.h"
 #include "screen_window.h"
+#include "setup_copies_screen.h"
+#include "setup_screen.h"
 
 namespace qx::datadisp {
 
@@ -41,6 +43,8 @@ class NoTraffic final : public TrafficIndicator {
 
 std::unique_ptr<Screen> make_screen(int index, Context& context) {
   if (index == 0) return make_main_data_screen(context);
+  if (index == 3) return make_setup_screen(context);
+  if (index == 4) return make_setup_copies_screen(context);
   return std::make_unique<PlaceholderScreen>(context, index);
 }
 

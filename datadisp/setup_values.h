@@ -40,6 +40,8 @@ struct SetupValues {
   std::int16_t clock_day = 0, clock_month = 0, clock_year = 0;
   std::string raw_log_name;   // at most kLogNameMax characters
   std::string data_log_name;
+
+  friend bool operator==(const SetupValues&, const SetupValues&) = default;
 };
 
 }  // namespace qx::datadisp
