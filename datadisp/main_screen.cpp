@@ -36,69 +36,28 @@ struct Label {
 };
 
 constexpr std::array<Label, 63> kLabels{{
-    {3, 2, 16, " LAT "},
-    {3, 15, 30, " LON "},
-    {3, 29, 39, " SPEED "},
-    {3, 41, 51, " HEAD "},
-    {3, 51, 59, " ALT "},
-    {3, 62, 70, " ER EST "},
-    {3, 71, 79, " SW VER "},
-    {5, 4, 12, " ECEFX "},
-    {5, 16, 25, " ECEFY "},
-    {5, 28, 37, " ECEFZ "},
-    {5, 39, 48, " NORTH "},
-    {5, 48, 56, " EAST "},
-    {5, 57, 65, " DOWN "},
-    {5, 66, 78, " NED UNITS "},
-    {7, 3, 8, " ZONE "},
-    {7, 9, 19, " EASTING "},
-    {7, 21, 31, " NORTHING "},
-    {7, 32, 42, " PDOP "},
-    {7, 42, 52, " HDOP "},
-    {7, 52, 62, " VDOP "},
-    {7, 62, 67, " FIX "},
-    {7, 69, 79, " FIX TIME "},
-    {9, 3, 15, " LOC TIME "},
-    {9, 16, 28, " LOC DATE "},
-    {9, 29, 39, " UTC TIME "},
-    {9, 41, 51, " UTC DATE "},
-    {9, 53, 59, " TIME "},
-    {9, 61, 67, " CORR "},
+    {3, 2, 16, " LAT "}, {3, 15, 30, " LON "}, {3, 29, 39, " SPEED "}, {3, 41, 51, " HEAD "},
+    {3, 51, 59, " ALT "}, {3, 62, 70, " ER EST "}, {3, 71, 79, " SW VER "},
+    {5, 4, 12, " ECEFX "}, {5, 16, 25, " ECEFY "}, {5, 28, 37, " ECEFZ "}, {5, 39, 48, " NORTH "},
+    {5, 48, 56, " EAST "}, {5, 57, 65, " DOWN "}, {5, 66, 78, " NED UNITS "},
+    {7, 3, 8, " ZONE "}, {7, 9, 19, " EASTING "}, {7, 21, 31, " NORTHING "}, {7, 32, 42, " PDOP "},
+    {7, 42, 52, " HDOP "}, {7, 52, 62, " VDOP "}, {7, 62, 67, " FIX "}, {7, 69, 79, " FIX TIME "},
+    {9, 3, 15, " LOC TIME "}, {9, 16, 28, " LOC DATE "}, {9, 29, 39, " UTC TIME "},
+    {9, 41, 51, " UTC DATE "}, {9, 53, 59, " TIME "}, {9, 61, 67, " CORR "},
     {9, 68, 80, " UTC CORR "},
-    {11, 3, 9, " > 5 "},
-    {11, 11, 17, " > 20 "},
-    {11, 19, 24, " DR "},
-    {11, 26, 35, " RTCM IN "},
-    {11, 37, 47, " RTCM FIX "},
-    {11, 49, 58, " ALM AGE "},
-    {11, 61, 66, " WDT "},
+    {11, 3, 9, " > 5 "}, {11, 11, 17, " > 20 "}, {11, 19, 24, " DR "}, {11, 26, 35, " RTCM IN "},
+    {11, 37, 47, " RTCM FIX "}, {11, 49, 58, " ALM AGE "}, {11, 61, 66, " WDT "},
     {11, 69, 78, " 1ST FIX "},
-    {13, 3, 18, " MODE "},
-    {13, 20, 28, " SETUPS "},
-    {13, 30, 35, " OSC "},
-    {13, 37, 45, " RAM CS "},
-    {13, 47, 57, " NVRAM CS "},
-    {13, 59, 68, " TCXO OS "},
+    {13, 3, 18, " MODE "}, {13, 20, 28, " SETUPS "}, {13, 30, 35, " OSC "},
+    {13, 37, 45, " RAM CS "}, {13, 47, 57, " NVRAM CS "}, {13, 59, 68, " TCXO OS "},
     {13, 70, 79, " ABV MSK "},
-    {15, 3, 15, " # FIX SATS "},
-    {15, 17, 66, " /---------------- SATS IN FIX ----------------\\ "},
+    {15, 3, 15, " # FIX SATS "}, {15, 17, 66, " /---------------- SATS IN FIX ----------------\\ "},
     {15, 68, 80, " SATS TKD "},
-    {17, 9, 16, " CH1 "},
-    {17, 16, 23, " CH2 "},
-    {17, 23, 30, " CH3 "},
-    {17, 30, 37, " CH4 "},
-    {17, 37, 44, " CH5 "},
-    {17, 44, 51, " CH6 "},
-    {17, 51, 58, " CH7 "},
-    {17, 58, 65, " CH8 "},
-    {17, 65, 72, " CH9 "},
-    {17, 72, 79, " CH10 "},
-    {18, 3, 9, "  PRN "},
-    {19, 3, 9, "  SIG "},
-    {20, 3, 9, "   AZ "},
-    {21, 3, 9, "   EL "},
-    {22, 3, 9, " ACCY "},
-    {23, 3, 9, " STAT "},
+    {17, 9, 16, " CH1 "}, {17, 16, 23, " CH2 "}, {17, 23, 30, " CH3 "}, {17, 30, 37, " CH4 "},
+    {17, 37, 44, " CH5 "}, {17, 44, 51, " CH6 "}, {17, 51, 58, " CH7 "}, {17, 58, 65, " CH8 "},
+    {17, 65, 72, " CH9 "}, {17, 72, 79, " CH10 "},
+    {18, 3, 9, "  PRN "}, {19, 3, 9, "  SIG "}, {20, 3, 9, "   AZ "}, {21, 3, 9, "   EL "},
+    {22, 3, 9, " ACCY "}, {23, 3, 9, " STAT "},
 }};
 
 // Positions in the value field table, in its drawing order.
@@ -118,7 +77,9 @@ static_assert(kFieldCount == 116);
 
 enum ChannelField : int { kPrn, kSig, kAz, kEl, kAccy, kStat };
 
-constexpr int channel_field(int channel, ChannelField which) { return kChannels + 6 * channel + which; }
+constexpr int channel_field(int channel, ChannelField which) {
+  return kChannels + 6 * channel + which;
+}
 
 struct FieldPlace {
   int row, left, right;
@@ -127,50 +88,21 @@ struct FieldPlace {
 
 constexpr std::array<FieldPlace, kFieldCount> make_field_places() {
   std::array<FieldPlace, kFieldCount> places{{
-      {4, 2, 16, "     .     "},
-      {4, 14, 29, "      .     "},
-      {4, 30, 39, "           "},
-      {4, 42, 49, "         "},
-      {4, 51, 60, "          "},
-      {4, 62, 70, "        "},
+      {4, 2, 16, "     .     "}, {4, 14, 29, "      .     "}, {4, 30, 39, "           "},
+      {4, 42, 49, "         "}, {4, 51, 60, "          "}, {4, 62, 70, "        "},
       {4, 71, 78, "      "},
-      {6, 4, 14, "          "},
-      {6, 16, 26, "          "},
-      {6, 28, 38, "          "},
-      {6, 40, 47, "       "},
-      {6, 49, 56, "       "},
-      {6, 58, 65, "       "},
-      {6, 70, 75, "     "},
-      {8, 3, 8, "    "},
-      {8, 10, 19, "         "},
-      {8, 21, 32, "           "},
-      {8, 33, 41, "        "},
-      {8, 43, 51, "        "},
-      {8, 53, 61, "        "},
-      {8, 63, 67, "    "},
-      {8, 68, 80, "   :  :   "},
-      {10, 4, 14, "   :  :   "},
-      {10, 17, 27, "   /  /   "},
-      {10, 29, 39, "   :  :   "},
-      {10, 41, 51, "   /  /   "},
-      {10, 51, 61, "      "},
-      {10, 59, 69, "       "},
+      {6, 4, 14, "          "}, {6, 16, 26, "          "}, {6, 28, 38, "          "},
+      {6, 40, 47, "       "}, {6, 49, 56, "       "}, {6, 58, 65, "       "}, {6, 70, 75, "     "},
+      {8, 3, 8, "    "}, {8, 10, 19, "         "}, {8, 21, 32, "           "},
+      {8, 33, 41, "        "}, {8, 43, 51, "        "}, {8, 53, 61, "        "},
+      {8, 63, 67, "    "}, {8, 68, 80, "   :  :   "},
+      {10, 4, 14, "   :  :   "}, {10, 17, 27, "   /  /   "}, {10, 29, 39, "   :  :   "},
+      {10, 41, 51, "   /  /   "}, {10, 51, 61, "      "}, {10, 59, 69, "       "},
       {10, 68, 78, "     "},
-      {12, 3, 9, "     "},
-      {12, 11, 17, "     "},
-      {12, 19, 24, "     "},
-      {12, 28, 32, "     "},
-      {12, 39, 44, "     "},
-      {12, 52, 56, "    "},
-      {12, 60, 67, "       "},
-      {12, 70, 77, "     "},
-      {14, 3, 18, "              "},
-      {14, 20, 27, "       "},
-      {14, 30, 35, "     "},
-      {14, 39, 43, "      "},
-      {14, 50, 55, "      "},
-      {14, 61, 66, "      "},
-      {14, 70, 80, "    "},
+      {12, 3, 9, "     "}, {12, 11, 17, "     "}, {12, 19, 24, "     "}, {12, 28, 32, "     "},
+      {12, 39, 44, "     "}, {12, 52, 56, "    "}, {12, 60, 67, "       "}, {12, 70, 77, "     "},
+      {14, 3, 18, "              "}, {14, 20, 27, "       "}, {14, 30, 35, "     "},
+      {14, 39, 43, "      "}, {14, 50, 55, "      "}, {14, 61, 66, "      "}, {14, 70, 80, "    "},
       {16, 3, 15, "    "},
   }};
   for (int k = 0; k < 10; ++k) places[kSatsInFix + k] = {16, 17 + 5 * k, 21 + 5 * k, "    "};
@@ -202,7 +134,7 @@ constexpr std::array<const char*, 9> kModeTexts{
 constexpr std::array<const char*, 4> kBaudTexts{" 1200 BAUD ", " 2400 BAUD ", " 4800 BAUD ",
                                                 " 9600 BAUD "};
 
-// The channel state codes: 0..4 before the ephemeris is collected, 0x81..0x84 after.
+// The channel state codes: 0..4, and the same four tracking states with bit 7 set.
 const char* channel_state_text(unsigned state) {
   switch (state) {
     case 0x00: return "IDLE";
@@ -369,7 +301,8 @@ void MainScreen::update() {
   f[kNvramCs] = h.nvram_checksum_fail != 0 ? " FAIL " : "  OK  ";
   set(f[kAbvMsk], "%02d", static_cast<int>(ts.sats_above_mask));
   set(f[kSatsTkd], "%02d", static_cast<int>(ts.sats_tracked));
-  set(f[kSwVer], "%d.%d", static_cast<int>(h.sw_version_major), static_cast<int>(h.sw_version_minor));
+  set(f[kSwVer], "%d.%d", static_cast<int>(h.sw_version_major),
+      static_cast<int>(h.sw_version_minor));
 
   for (int k = 0; k < kChannelCount; ++k) {
     const ChannelStatus& ch = ts.channel[k];

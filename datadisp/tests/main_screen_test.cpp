@@ -11,6 +11,7 @@
 
 #include "clock.h"
 #include "context.h"
+#include "datadisp_fixture.h"
 #include "fake_serial_port.h"
 #include "frame_reader.h"
 #include "logs.h"
@@ -487,6 +488,28 @@ TEST(StatusLine, TextsAndAttributes) {
     EXPECT_EQ(h.cells(2, 1, 1), "x");
     EXPECT_EQ(h.cells(2, 80, 1), "x");
   }
+}
+
+// Screen 0 as the program runs it: refreshed on the redraw trigger (type 83 at start), F3 from
+// the key dispatch empties the port's receive buffer and blanks the fields.
+using ProgramMainScreen = testing::DatadispFixture;
+
+TEST_F(ProgramMainScreen, RefreshesOnTheTriggerAndClearsOnF3) {
+  receive(channel1(0x83, 7, 42, 5, 255, 9));
+  then([this] {
+    EXPECT_EQ(text_at(23, 11, 4), "T-E ");
+    EXPECT_EQ(text_at(20, 11, 3), "357");
+    EXPECT_EQ(text_at(2, 4, 14), " DATA LOG OFF ");
+    port().feed(Bytes{0x24, 0x24, 0x00});
+  });
+  key(key::kF3);
+  run();
+  // The half frame never reached the frame reader.
+  EXPECT_EQ(port().pending_rx(), 0U);
+  EXPECT_EQ(context().reader.index(), 0);
+  EXPECT_EQ(text_at(23, 10, 6), "      ");
+  EXPECT_EQ(text_at(20, 10, 5), "     ");
+  EXPECT_EQ(program().context().main->stat(0), "      ");
 }
 
 }  // namespace
