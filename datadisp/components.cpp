@@ -1,10 +1,15 @@
 // Which class builds each screen, the logs and the traffic indicator.
 #include "components.h"
 
+#include "log_config_screen.h"
+#include "log_writer.h"
 #include "main_screen.h"
+#include "raw_screen.h"
+#include "sat_status_screen.h"
 #include "screen_window.h"
 #include "setup_copies_screen.h"
 #include "setup_screen.h"
+#include "traffic_indicator.h"
 
 namespace qx::datadisp {
 
@@ -22,36 +27,22 @@ class PlaceholderScreen final : public Screen {
   int index_;
 };
 
-// Both logs stay OFF until the log writer is built.
-class OffLogs final : public Logs {
- public:
-  LogState state(LogKind) const override { return LogState::off; }
-  void toggle(LogKind) override {}
-  void write_frame(std::span<const std::uint8_t>) override {}
-  void write_record() override {}
-  void names_changed() override {}
-  void device_error() override {}
-  std::vector<std::string> close_all() override { return {}; }
-};
-
-class NoTraffic final : public TrafficIndicator {
- public:
-  void traffic_indicator_show(std::span<const std::uint8_t>, TrafficDirection) override {}
-};
-
 }  // namespace
 
 std::unique_ptr<Screen> make_screen(int index, Context& context) {
   if (index == 0) return make_main_data_screen(context);
+  if (index == 1) return make_sat_status_screen(context);
+  if (index == 2) return make_raw_screen(context);
   if (index == 3) return make_setup_screen(context);
   if (index == 4) return make_setup_copies_screen(context);
+  if (index == 5) return make_log_config_screen(context);
   return std::make_unique<PlaceholderScreen>(context, index);
 }
 
-std::unique_ptr<Logs> make_logs(Context&) { return std::make_unique<OffLogs>(); }
+std::unique_ptr<Logs> make_logs(Context& context) { return make_datadisp_logs(context); }
 
-std::unique_ptr<TrafficIndicator> make_traffic_indicator(Context&) {
-  return std::make_unique<NoTraffic>();
+std::unique_ptr<TrafficIndicator> make_traffic_indicator(Context& context) {
+  return make_screen_traffic_indicator(context);
 }
 
 }  // namespace qx::datadisp

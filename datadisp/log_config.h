@@ -18,5 +18,8 @@ struct LogConfig {
 
 // At start-up and on F4 on screen 5: "logs.dat" into context.log_config.
 void log_config_load(Context& context);
+// F3 on screen 5: context.log_config into "logs.dat" (temporary name and rename). False when it
+// could not be written; a failed write, flush, close or rename is a failed file operation.
+bool log_config_save(Context& context);
 
 }  // namespace qx::datadisp

@@ -5,10 +5,17 @@ set(DATADISP_SOURCES
   config_menu.cpp
   context.cpp
   control_menu.cpp
+  data_record.cpp
   datadisp.cpp
   field_edit.cpp
+  log_config.cpp
+  log_config_screen.cpp
+  log_writer.cpp
+  logs.cpp
   main_screen.cpp
   palette.cpp
+  raw_screen.cpp
+  sat_status_screen.cpp
   screen.cpp
   screen_window.cpp
   setup_copies_screen.cpp
@@ -16,11 +23,13 @@ set(DATADISP_SOURCES
   setup_file.cpp
   setup_screen.cpp
   stubs.cpp
+  traffic_indicator.cpp
 )
 
 # The pure file formats (bytes <-> settings: "rxdisp.cfg", "setup.dat", "logs.dat"): no textwin,
 # no almanac, so the fuzz build can compile them on their own (fuzz/datadisp.cmake).
 set(DATADISP_FORMAT_SOURCES
+  log_config_format.cpp
   setup_format.cpp
   system_config.cpp
 )

@@ -1,0 +1,418 @@
+// The data log and the raw log in the running program: the record items, the raw log's type
+// selection, the overwrite question, renaming, and every failure rule (a full device, a close
+// that fails, a name that cannot be a log).
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "datadisp_fixture.h"
+#include "log_frames.h"
+#include "log_writer.h"
+
+namespace qx::datadisp::testing {
+namespace {
+
+// The program with "logs.dat" selecting `items`, the data log named `data_name` and the raw log
+// `raw_name` (given to the setup values once the program has started), neither switched on.
+class LogRig : public DatadispRig {
+ public:
+  explicit LogRig(std::initializer_list<int> items) {
+    write_file("logs.dat", logs_dat(items));
+    then([this] {
+      context().setup.data_log_name = data_name;
+      context().setup.raw_log_name = raw_name;
+    });
+  }
+  std::string data_name = "oem.log";
+  std::string raw_name = "raw.log";
+  std::string file(const std::string& name) const { return text_of(read_file(name)); }
+  LogState data() { return program().logs().state(LogKind::data); }
+  LogState raw() { return program().logs().state(LogKind::raw); }
+};
+
+struct RecordCase {
+  const char* legend;
+  std::initializer_list<int> items;
+  std::vector<Bytes> frames;  // before the trigger (a type 83)
+  std::string record;
+};
+
+Bytes position_frame() {
+  Bytes f = msg81();
+  put_be(f, 11, static_cast<std::uint32_t>(377500000), 4);
+  put_be(f, 15, static_cast<std::uint32_t>(-1225000000), 4);
+  put_be(f, 19, 123, 4);
+  put_be(f, 29, 235, 2);
+  return f;
+}
+
+Bytes fix_sats_frame() {
+  Bytes f = msg81();
+  set_bytes(f, 37, {3, 5, 12, 30, 7, 8});  // PRNs past the count are not written
+  return f;
+}
+
+Bytes ned_frame() {
+  Bytes f = msg81();
+  set_bytes(f, 5, {0x13});  // velocity format 1, units 3 (M/S)
+  put_be(f, 23, 12, 2);
+  put_be(f, 25, static_cast<std::uint32_t>(-45), 2);
+  put_be(f, 27, static_cast<std::uint32_t>(-3), 2);
+  return f;
+}
+
+Bytes utm_frame() {
+  Bytes f = msg81();
+  set_bytes(f, 5, {0x60});
+  put_be(f, 11, 4179000, 4);
+  put_be(f, 15, 545000, 4);
+  set_bytes(f, 19, {0x00, 0x0A, 10, 1});  // altitude 10, zone 10, south
+  return f;
+}
+
+Bytes pdop_cutoff_frame() {
+  Bytes f = msg85(0);
+  put_be(f, 10, 600, 2);
+  set_bytes(f, 12, {7, 9});  // mask angle, minimum signal
+  return f;
+}
+
+TEST(DataLogRecord, ItemsAsWritten) {
+  const std::vector<RecordCase> cases = {
+      {"items 0 and 12, format 0", {0, 12}, {position_frame()},
+       "L/L/A/Mt = 37.750000 -122.500000 123\r\nPDOP = 2.35\r\n"},
+      {"item 1 in format 0 writes nothing", {1}, {position_frame()}, ""},
+      {"item 3 with three PRNs", {3}, {fix_sats_frame()}, "3 sats in fix = 05 12 30 \r\n"},
+      {"items 26, 27, 29 from the setup record in use", {26, 27, 29}, {pdop_cutoff_frame()},
+       "Mask angle = 7 degrees\r\nMinimum Signal = 9\r\nPDOP cutoff = 6\r\n"},
+      {"item 18 before the first refresh", {18}, {}, "Fix time =    :  :   \r\n"},
+      {"items 15 to 17 in the north/east/down format", {15, 16, 17}, {ned_frame()},
+       "North East Down = 0012 -045 -003 M/S\r\n"},
+      {"item 2 in the UTM format", {0, 2}, {utm_frame()}, "UTM = 4179000S 545000 10 10\r\n"},
+      {"no item selected", {}, {position_frame()}, ""},
+  };
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(c.legend);
+    LogRig rig(c.items);
+    rig.key(key::kF5);
+    for (const Bytes& f : c.frames) rig.receive_later(f);
+    rig.receive_later(msg83());
+    rig.run();
+    EXPECT_EQ(rig.data(), LogState::on);
+    EXPECT_EQ(rig.file("oem.log"), c.record);
+  }
+}
+
+// A record carries the main data screen's texts of its previous refresh: the first record
+// has the blank texts, the second what the first refresh showed.
+TEST(DataLogRecord, ScreenTextsLagOneRefresh) {
+  LogRig rig({11, 20});
+  rig.key(key::kF5);
+  Bytes tracking = msg83();
+  set_bytes(tracking, 12, {0x83});  // channel 1 state T-E
+  rig.receive_later(concat({msg81(), tracking, msg83()}));
+  rig.run();
+  std::string idle;
+  for (int k = 2; k <= 10; ++k) idle += "IDLE  ";
+  EXPECT_EQ(rig.file("oem.log"), "Stat  =  " + std::string(10 * 8, ' ') + "\r\n" +
+                                     "2D/3D fix =     \r\n" +
+                                     "Stat  =  T-E   " + idle + "\r\n" +
+                                     "2D/3D fix = 3D\r\n");
+}
+
+TEST(RawLog, OnlySelectedTypesWhole) {
+  LogRig rig({31});
+  rig.key(key::kF6);
+  Bytes reply_request{0x24, 0x24, 0x00, 0x04, 0x01, 0x00, 0x00, 0x0A};
+  append_checksum(reply_request, 6);
+  const Bytes time = msg82(1);
+  rig.receive_later(concat({reply_request, time, msg83(), msg82(2)}));
+  rig.run();
+  EXPECT_EQ(rig.raw(), LogState::on);
+  const Bytes second = msg82(2);
+  EXPECT_EQ(rig.read_file("raw.log"), concat({time, second}));
+}
+
+TEST(RawLog, NothingSelectedStaysEmpty) {
+  LogRig rig({});
+  rig.keys({key::kF6, key::kF5});
+  rig.receive_later(concat({msg81(), msg82(), msg83()}));
+  rig.run();
+  EXPECT_EQ(rig.file("raw.log"), "");
+  EXPECT_EQ(rig.file("oem.log"), "");
+}
+
+struct ExistingCase {
+  const char* legend;
+  std::uint16_t answer;
+  LogState state;
+  std::string file;
+};
+
+TEST(LogOpen, ExistingFileAsksFirst) {
+  const std::vector<ExistingCase> cases = {
+      {"append", 0x1E61 /* a */, LogState::on, "old\r\nPDOP = 0.00\r\n"},
+      {"overwrite", 0x184F /* O */, LogState::on, "PDOP = 0.00\r\n"},
+      {"Esc", key::kEsc, LogState::off, "old\r\n"},
+  };
+  for (const ExistingCase& c : cases) {
+    SCOPED_TRACE(c.legend);
+    LogRig rig({12});
+    rig.write_file("oem.log", Bytes{'o', 'l', 'd', '\r', '\n'});
+    std::string question;
+    rig.key(key::kF5);
+    rig.then([&] { question = rig.row(19); });
+    // Keys other than O, A and Esc are ignored, extended ones included.
+    rig.keys({0x2D78 /* x */, key::kEnter, key::kF1, 0x1800 /* Alt+O */, c.answer});
+    rig.receive_later(msg83());
+    rig.run();
+    EXPECT_NE(question.find("oem.log Exists - Overwrite/Append/ESC ? "), std::string::npos)
+        << question;
+    EXPECT_EQ(rig.data(), c.state);
+    EXPECT_EQ(rig.file("oem.log"), c.file);
+    EXPECT_EQ(rig.text_at(2, 4, 14), c.state == LogState::on ? " DATA LOG ON  " : " DATA LOG OFF ");
+    EXPECT_EQ(rig.context().windows.open_windows(), 1);  // the question's window is gone
+  }
+}
+
+TEST(LogOpen, NamesThatCannotBeALog) {
+  {
+    SCOPED_TRACE("no name from a setup file");
+    LogRig rig({});
+    rig.data_name.clear();
+    rig.key(key::kF5);
+    rig.run();
+    EXPECT_EQ(rig.data(), LogState::error);
+    EXPECT_EQ(rig.text_at(2, 4, 16), " DATA LOG ERROR ");
+  }
+  {
+    SCOPED_TRACE("an existing name that does not open (a directory): asked, then ERROR");
+    LogRig rig({});
+    std::filesystem::create_directory(rig.path("oem.log"));
+    std::string question;
+    rig.key(key::kF5);
+    rig.then([&] { question = rig.row(19); });
+    rig.key(0x184F /* O */);
+    rig.run();
+    EXPECT_NE(question.find("oem.log Exists"), std::string::npos);
+    EXPECT_EQ(rig.data(), LogState::error);
+    EXPECT_TRUE(std::filesystem::is_directory(rig.path("oem.log")));
+  }
+  {
+    SCOPED_TRACE("the other log's open file");
+    LogRig rig({12, 32});
+    rig.raw_name = "oem.log";
+    rig.keys({key::kF5, key::kF6});
+    rig.receive_later(msg83());
+    rig.run();
+    EXPECT_EQ(rig.data(), LogState::on);
+    EXPECT_EQ(rig.raw(), LogState::error);
+    EXPECT_EQ(rig.file("oem.log"), "PDOP = 0.00\r\n");
+  }
+}
+
+TEST(LogToggle, OnOffErrorOff) {
+  LogRig rig({12});
+  rig.data_name.clear();
+  rig.key(key::kF5);  // ERROR: no name
+  rig.then([&] { rig.context().setup.data_log_name = "oem.log"; });
+  rig.key(key::kF5);  // back to OFF
+  rig.key(key::kF5);  // ON
+  rig.receive_later(msg83());
+  rig.run();
+  EXPECT_EQ(rig.data(), LogState::on);
+  EXPECT_TRUE(rig.console().cursor_shown() == false);
+  rig.key(key::kF5);
+  rig.receive_later(msg83());  // no record once OFF
+  rig.run();
+  EXPECT_EQ(rig.data(), LogState::off);
+  EXPECT_EQ(rig.file("oem.log"), "PDOP = 0.00\r\n");
+}
+
+// A full device: the first record fails, that log is closed and ERROR, and the critical
+// rule turns the raw log (ON) to ERROR too; its file keeps what it holds and stays usable
+// until switched off. The failure is reported at exit.
+TEST(LogFailure, FullDeviceAtTheFirstRecord) {
+  LogRig rig({12, 32});
+  link_to_dev_full(rig.path("oem.log"));
+  rig.keys({key::kF6, key::kF5, 0x1E61 /* a */});
+  rig.receive_later(concat({msg83(), msg83()}));
+  rig.run();
+  EXPECT_EQ(rig.data(), LogState::error);
+  EXPECT_EQ(rig.raw(), LogState::error);
+  EXPECT_EQ(rig.text_at(2, 4, 16), " DATA LOG ERROR ");
+  EXPECT_EQ(rig.text_at(2, 25, 15), " RAW LOG ERROR ");
+  EXPECT_EQ(rig.read_file("raw.log"), msg83());  // the second frame came after the error
+  rig.key(key::kF6);
+  rig.run();
+  EXPECT_EQ(rig.raw(), LogState::off);
+  const std::vector<std::string> failures = rig.program().close();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("data log oem.log"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find(std::generic_category().message(ENOSPC)), std::string::npos)
+      << failures[0];
+}
+
+// A writer whose steps fail on demand.
+struct FailingWriter final : LogWriter {
+  struct Plan {
+    int write_errno = 0;
+    int close_errno = 0;
+    std::string written;
+    bool closed = false;
+  };
+  explicit FailingWriter(Plan& plan) : plan(plan) {}
+  bool write(std::span<const std::uint8_t> bytes) override {
+    if (plan.write_errno != 0) return fail(plan.write_errno);
+    plan.written.append(bytes.begin(), bytes.end());
+    return true;
+  }
+  bool flush() override { return !cause; }
+  bool close() override {
+    plan.closed = true;
+    if (plan.close_errno != 0) return fail(plan.close_errno);
+    return !cause;
+  }
+  std::error_code error() const override { return cause; }
+  bool fail(int e) {
+    if (!cause) cause = std::error_code(e, std::generic_category());
+    return false;
+  }
+  Plan& plan;
+  std::error_code cause;
+};
+
+class InjectedLogRig : public LogRig {
+ public:
+  explicit InjectedLogRig(std::initializer_list<int> items) : LogRig(items) {
+    program().use_logs(make_datadisp_logs(
+        context(), [this](const std::filesystem::path& path, LogOpenMode, std::error_code&) {
+          FailingWriter::Plan& plan = path.filename() == "oem.log" ? data_plan : raw_plan;
+          return std::make_unique<FailingWriter>(plan);
+        }));
+  }
+  FailingWriter::Plan data_plan, raw_plan;
+};
+
+TEST(LogFailure, ClosingFlushFailsGivesError) {
+  InjectedLogRig rig({12});
+  rig.data_plan.close_errno = EIO;
+  rig.keys({key::kF6, key::kF5});
+  rig.receive_later(msg83());
+  rig.key(key::kF5);
+  rig.run();
+  EXPECT_TRUE(rig.data_plan.closed);
+  EXPECT_EQ(rig.data(), LogState::error);  // not OFF: the record may be lost
+  EXPECT_EQ(rig.raw(), LogState::error);   // EIO is critical
+  EXPECT_EQ(rig.text_at(2, 4, 16), " DATA LOG ERROR ");
+  rig.key(key::kF5);
+  rig.run();
+  EXPECT_EQ(rig.data(), LogState::off);
+}
+
+TEST(LogFailure, OtherCausesFailOnlyTheirLog) {
+  InjectedLogRig rig({12, 31, 32});
+  rig.raw_plan.write_errno = EBADF;
+  rig.keys({key::kF5, key::kF6});
+  rig.receive_later(concat({msg82(), msg83(), msg83()}));
+  rig.run();
+  EXPECT_EQ(rig.raw(), LogState::error);
+  EXPECT_TRUE(rig.raw_plan.closed);
+  EXPECT_EQ(rig.data(), LogState::on);
+  EXPECT_EQ(rig.data_plan.written, "PDOP = 0.00\r\nPDOP = 0.00\r\n");
+}
+
+// A failed item write ends the record there.
+TEST(LogFailure, RestOfTheRecordNotWritten) {
+  InjectedLogRig rig({4, 5, 12});
+  rig.key(key::kF5);
+  rig.receive_later(msg83());
+  rig.run();
+  rig.data_plan.write_errno = ENOSPC;
+  rig.receive(msg83());
+  rig.run();
+  EXPECT_EQ(rig.data_plan.written, "Sats above mask = 0\r\nSats tracked = 0\r\nPDOP = 0.00\r\n");
+  EXPECT_EQ(rig.data(), LogState::error);
+  EXPECT_TRUE(rig.data_plan.closed);
+}
+
+// F8 on the setup screen advanced the names: an ON log is closed and opened again under the
+// new name, through the question when that file exists.
+TEST(LogRename, ReopensUnderTheNewName) {
+  struct Case {
+    const char* legend;
+    std::uint16_t answer;
+    LogState state;
+    std::string new_file;
+  };
+  const std::vector<Case> cases = {
+      {"overwrite", 0x186F /* o */, LogState::on, "PDOP = 0.00\r\n"},
+      {"Esc leaves it OFF", key::kEsc, LogState::off, "older\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    LogRig rig({12});
+    rig.write_file("oem1.log", Bytes{'o', 'l', 'd', 'e', 'r', '\r', '\n'});
+    rig.key(key::kF5);
+    rig.receive_later(msg83());
+    rig.run();
+    rig.context().setup.data_log_name = "oem1.log";
+    rig.key(c.answer);
+    rig.program().logs().names_changed();
+    rig.receive_later(msg83());
+    rig.run();
+    EXPECT_EQ(rig.data(), c.state);
+    EXPECT_EQ(rig.file("oem.log"), "PDOP = 0.00\r\n");
+    EXPECT_EQ(rig.file("oem1.log"), c.new_file);
+    EXPECT_EQ(rig.text_at(2, 4, 14), c.state == LogState::on ? " DATA LOG ON  " : " DATA LOG OFF ");
+  }
+}
+
+TEST(LogRename, UnchangedNamesAndOffLogsStay) {
+  LogRig rig({12});
+  rig.key(key::kF5);
+  rig.run();
+  rig.context().setup.raw_log_name = "raw1.log";  // the raw log is OFF: nothing to reopen
+  rig.program().logs().names_changed();
+  EXPECT_EQ(rig.data(), LogState::on);
+  EXPECT_EQ(rig.raw(), LogState::off);
+  EXPECT_FALSE(std::filesystem::exists(rig.path("raw1.log")));
+}
+
+// Every record is in the file as soon as it is written, and a signal ends the run with the
+// files closed and whole.
+TEST(LogExit, RecordsFlushedAndKeptOnSignal) {
+  LogRig rig({12, 31});
+  rig.keys({key::kF5, key::kF6});
+  rig.receive_later(concat({msg82(), msg83()}));
+  rig.keys({key::kEsc, key::kEsc, key::kEsc});  // a pass for each frame
+  std::string during;
+  rig.then([&] { during = rig.file("oem.log") + "|" + rig.file("raw.log"); });
+  rig.console().push_signal(SIGTERM);
+  const RunResult result = rig.program().run();
+  EXPECT_EQ(result.status(), 128 + SIGTERM);
+  EXPECT_EQ(during, "PDOP = 0.00\r\n|" + text_of(msg82()));
+  EXPECT_EQ(rig.file("oem.log"), "PDOP = 0.00\r\n");
+  EXPECT_TRUE(result.log_failures.empty());
+}
+
+TEST(LogExit, F10ReportsAnEarlierFailure) {
+  LogRig rig({32});
+  link_to_dev_full(rig.path("raw.log"));
+  rig.keys({key::kF6, 0x1E61 /* a */});
+  rig.receive_later(msg83());
+  rig.keys({key::kEsc, key::kF10});  // the frame is read in the pass of the Esc
+  const RunResult result = rig.program().run();
+  EXPECT_EQ(result.status(), 0);
+  ASSERT_EQ(result.log_failures.size(), 1u);
+  EXPECT_NE(result.report().find("datadisp: could not write the raw log raw.log"), std::string::npos)
+      << result.report();
+}
+
+}  // namespace
+}  // namespace qx::datadisp::testing
