@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -352,7 +353,8 @@ const std::string& MainScreen::rtcm_in() const { return fields_->text[kRtcmIn]; 
 const std::string& MainScreen::rtcm_fix() const { return fields_->text[kRtcmFix]; }
 const std::string& MainScreen::dr() const { return fields_->text[kDr]; }
 const std::string& MainScreen::stat(int channel) const {
-  return fields_->text.at(static_cast<std::size_t>(channel_field(channel, kStat)));
+  if (channel < 0 || channel >= kChannelCount) throw std::out_of_range("no such channel");
+  return fields_->text[channel_field(channel, kStat)];
 }
 const std::string& MainScreen::units() const { return fields_->units; }
 const std::string& MainScreen::field(int index) const {

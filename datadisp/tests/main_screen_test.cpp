@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,9 @@ TEST(MainScreen, FieldTextsAtTheirCells) {
        {{kAlt, " 31999 M"}}},
       {"ECEF", {position(0x40, -2700000, 1234, 0)},
        {{kEcefX, "-2700000"}, {kEcefY, " 0001234"}, {kEcefZ, " 0000000"}}},
+      {"texts wider than their blank are written whole",
+       {position(0x40, -2147483647LL - 1, 0, 0), utm(-2147483647LL - 1, 0, 0, 0, 1)},
+       {{kEcefX, "-2147483648"}, {kNorthing, "-2147483648 S"}}},
       {"format switch keeps the latitude/longitude texts",
        {lat_lon, position(0x40, 4000000, 5000000, 6000000)},
        {{kLat, "3745.00 N"}, {kLon, "12230.00 W"}, {kAlt, " 00123 M"}, {kEcefX, " 4000000"},
@@ -438,6 +442,8 @@ TEST(MainScreen, TextsTheDataLogReads) {
   EXPECT_EQ(h.main.stat(1), "IDLE");
   EXPECT_EQ(h.main.stat(9), "B-E ");
   EXPECT_EQ(h.main.units(), "KTS");
+  EXPECT_THROW(h.main.stat(10), std::out_of_range);
+  EXPECT_THROW(h.main.stat(-1), std::out_of_range);
   h.main.clear_fields();
   EXPECT_EQ(h.main.fix(), "    ");
   EXPECT_EQ(h.main.units(), std::string(5, ' '));
