@@ -73,6 +73,16 @@ void Datadisp::use_logs(std::unique_ptr<Logs> logs) {
   context_.logs = logs_.get();
 }
 
+void Datadisp::use_traffic_indicator(std::unique_ptr<TrafficIndicator> traffic) {
+  traffic_ = std::move(traffic);
+  context_.traffic = traffic_.get();
+  links_.traffic = traffic_.get();
+}
+
+void Datadisp::use_screen(int index, std::unique_ptr<Screen> screen) {
+  screens_.at(static_cast<std::size_t>(index)) = std::move(screen);
+}
+
 void Datadisp::read_system_config() {
   // Only the first three bytes count; a shorter file or one out of range is taken as absent.
   const auto bytes = file_io::read_file(context_.file(kSystemConfigFileName), 3);

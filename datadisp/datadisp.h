@@ -57,8 +57,11 @@ class Datadisp {
   Datadisp(const Datadisp&) = delete;
   Datadisp& operator=(const Datadisp&) = delete;
 
-  // Puts in another Logs (tests stub the log states with it). The program owns it.
+  // Put in other parts (tests stub the log states and watch the loop with them). The program
+  // owns them from then on.
   void use_logs(std::unique_ptr<Logs> logs);
+  void use_traffic_indicator(std::unique_ptr<TrafficIndicator> traffic);
+  void use_screen(int index, std::unique_ptr<Screen> screen);
 
   // The start-up: configuration, palette, setup and log configuration, main screen, port,
   // almanac pages and schedule, the two setup record requests.

@@ -11,7 +11,9 @@
 //   }
 //
 // fake_logs() puts in a Logs whose states a test sets (and which records what the loop asked
-// of it), for the key refusals while a log is ON or in ERROR.
+// of it), for the key refusals while a log is ON or in ERROR; watch_screen() and
+// watch_traffic() put in parts that note each call in events(), to check the loop's order and
+// the key routing.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,6 +39,8 @@
 #include "logs.h"
 #include "memory_console.h"
 #include "pc_keys.h"
+#include "screen.h"
+#include "screen_window.h"
 #include "test_frames.h"
 
 namespace qx::datadisp::testing {
@@ -63,15 +67,34 @@ inline std::string trim_right(std::string text) {
   return text;
 }
 
+// What the loop asked of the watched parts, in order: "raw log 83", "frame 83 on 2",
+// "traffic received 83", "record", "refresh 0", "build 3", "key 3 3D00" (types and keys in hex).
+using Events = std::vector<std::string>;
+
+inline std::string hex_of(unsigned value, int width) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", width, value);
+  return text;
+}
+
+inline std::string type_of(std::span<const std::uint8_t> frame) {
+  return frame.size() > 4 ? hex_of(frame[4], 2) : "--";
+}
+
 // A Logs whose two states the test sets; it counts what the program asked of it.
 class FakeLogs final : public Logs {
  public:
+  explicit FakeLogs(Events* events = nullptr) : events_(events) {}
   LogState state(LogKind kind) const override { return kind == LogKind::data ? data : raw; }
   void toggle(LogKind kind) override { toggles.push_back(kind); }
   void write_frame(std::span<const std::uint8_t> frame) override {
     frames.emplace_back(frame.begin(), frame.end());
+    note("raw log " + type_of(frame));
   }
-  void write_record() override { ++records; }
+  void write_record() override {
+    ++records;
+    note("record");
+  }
   void names_changed() override { ++renames; }
   void device_error() override {
     ++device_errors;
@@ -92,6 +115,62 @@ class FakeLogs final : public Logs {
   int device_errors = 0;
   int closes = 0;
   std::vector<std::string> close_failures;  // what close_all() reports
+
+ private:
+  void note(const std::string& event) {
+    if (events_ != nullptr) events_->push_back(event);
+  }
+  Events* events_;
+};
+
+// A screen that opens its window as screens 1-5 do and notes every call.
+class WatchedScreen final : public Screen {
+ public:
+  WatchedScreen(Context& context, int index, Events& events)
+      : context_(context), index_(index), events_(events) {}
+  void build() override {
+    ++builds;
+    open_screen_window(context_, index_);
+    note("build");
+  }
+  void refresh() override {
+    ++refreshes;
+    note("refresh");
+  }
+  void frame_received(std::span<const std::uint8_t> frame) override {
+    events_.push_back("frame " + type_of(frame) + " on " + std::to_string(index_));
+  }
+  bool shows_traffic() const override { return index_ >= 3; }
+  void key(std::uint16_t code) override {
+    keys.push_back(code);
+    note("key", " " + hex_of(code, 4));
+  }
+
+  int builds = 0;
+  int refreshes = 0;
+  std::vector<std::uint16_t> keys;
+
+ private:
+  void note(const std::string& what, const std::string& detail = "") {
+    events_.push_back(what + " " + std::to_string(index_) + detail);
+  }
+  Context& context_;
+  int index_;
+  Events& events_;
+};
+
+class WatchedTraffic final : public TrafficIndicator {
+ public:
+  explicit WatchedTraffic(Events& events) : events_(events) {}
+  void traffic_indicator_show(std::span<const std::uint8_t> frame,
+                              TrafficDirection direction) override {
+    events_.push_back(std::string("traffic ") +
+                      (direction == TrafficDirection::sent ? "sent " : "received ") +
+                      type_of(frame));
+  }
+
+ private:
+  Events& events_;
 };
 
 // A folder of its own under $TMPDIR, removed with everything in it.
@@ -138,11 +217,27 @@ class DatadispRig {
   // --- the program ---
   // Puts in a FakeLogs (call before start() or between passes) and returns it.
   FakeLogs& fake_logs() {
-    auto logs = std::make_unique<FakeLogs>();
+    auto logs = std::make_unique<FakeLogs>(&events_);
     FakeLogs& ref = *logs;
     program_.use_logs(std::move(logs));
     return ref;
   }
+  // Puts a WatchedScreen in place of screen `index` and returns it.
+  WatchedScreen& watch_screen(int index) {
+    auto screen = std::make_unique<WatchedScreen>(program_.context(), index, events_);
+    WatchedScreen& ref = *screen;
+    program_.use_screen(index, std::move(screen));
+    return ref;
+  }
+  WatchedTraffic& watch_traffic() {
+    auto traffic = std::make_unique<WatchedTraffic>(events_);
+    WatchedTraffic& ref = *traffic;
+    program_.use_traffic_indicator(std::move(traffic));
+    return ref;
+  }
+  // What the watched parts were asked, in order.
+  Events& events() { return events_; }
+
   void start() {
     if (started_) return;
     started_ = true;
@@ -151,16 +246,22 @@ class DatadispRig {
   // Starts the program (the first time) and runs passes until the key script and the port
   // are used up (the memory console then ends the run with ScriptEnded); false when the
   // program left with F10 instead.
+  // A loop that never waits never ends the script either: past kMaxPasses the run fails the
+  // test instead of hanging it.
+  static constexpr int kMaxPasses = 100000;
   bool run() {
     start();
     try {
-      while (program_.step()) {
+      for (int pass = 0; pass < kMaxPasses; ++pass) {
+        if (!program_.step()) {
+          left_ = true;
+          return false;
+        }
       }
+      ADD_FAILURE() << "the loop went round " << kMaxPasses << " times without waiting";
     } catch (const ScriptEnded&) {
-      return true;
     }
-    left_ = true;
-    return false;
+    return true;
   }
   // Runs at most `count` passes (starting first); false when the program left.
   bool steps(int count) {
@@ -214,6 +315,7 @@ class DatadispRig {
 
  protected:
   TempFolder folder_;
+  Events events_;
   MemoryConsole console_;
   FakeSerialPort port_;
   FixedClock clock_{LocalTime{1993, 7, 4, 12, 30, 15}};
