@@ -8,3 +8,5 @@ target_include_directories(datadisp_formats PUBLIC ${CMAKE_SOURCE_DIR}/datadisp)
 
 qx_add_fuzzer(fuzz_system_config
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_system_config.cpp LIBS datadisp_formats)
+qx_add_fuzzer(fuzz_setup_file
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_setup_file.cpp LIBS datadisp_formats)
