@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # make demo's script in a real terminal: rxsim starts on a pty behind COM1, the host program
-# (datadisp, or cdu until datadisp is built) shows the receiver's traffic, and quitting the
+# (datadisp; cdu only in a build without it) shows the receiver's traffic, and quitting the
 # program stops the simulator and removes its link.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -27,6 +27,9 @@ for _ in $(seq 50); do [ -L "$demo/com1" ] && break; sleep 0.1; done
 
 if [ "$program" = datadisp ]; then
   e2e_wait_for demo "QX-770 DATA DISPLAY" 15
+  # The simulator's frames reach the main data screen (its fix on the MODE field).
+  e2e_wait_for demo "COM1 +9600 BAUD" 15
+  e2e_wait_for demo "(Sky Search|Searching|Ephemeris|3D Fixes)" 15
   e2e_keys demo F10
 else
   e2e_wait_for demo "TEN CHANNEL OEM CDU" 15
