@@ -147,9 +147,11 @@ class SatStatusScreen final : public Screen {
     if (result == ScheduleResult::computed) {
       w.put_text(kSpinnerRow, kSpinnerCol, kKeepAttr, "           ");
     } else {
+      // The failure first (on this screen the status line takes row 2), then the old header
+      // and counts again over it.
+      file_operation_failed(context_, cause);
       draw_header(context_.schedule);
       draw_grid(context_.schedule);
-      file_operation_failed(context_, cause);
     }
     if (context_.port.last_error() != 0) port_reset(context_.port, context_.reader);
   }

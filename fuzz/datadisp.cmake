@@ -10,3 +10,5 @@ qx_add_fuzzer(fuzz_system_config
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_system_config.cpp LIBS datadisp_formats)
 qx_add_fuzzer(fuzz_setup_file
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_setup_file.cpp LIBS datadisp_formats)
+qx_add_fuzzer(fuzz_log_config
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_log_config.cpp LIBS datadisp_formats)
