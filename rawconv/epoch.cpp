@@ -3,71 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame.h"
 #include "text_format.h"
 
 namespace qx::rawconv {
 
 namespace {
-
-constexpr std::uint16_t kHaveFix = 0x01;
-constexpr std::uint16_t kHaveTime = 0x02;
-
-float read_dop(const std::uint8_t* b) { return static_cast<float>(read_be16(b) * 0.01); }
-
-// Each decoder returns true when its frame completes an epoch.
-bool decode_fix(EpochState& s, const std::uint8_t* f) {
-  s.position_format = f[5] & 0x60;
-  s.velocity_format = f[5] & kVelocityNed;
-  s.dr = (f[6] >> 2) & 1;
-  s.tow = read_be32s(f + 7);
-  s.new_fix = s.tow != s.previous_tow ? 1 : 0;
-  s.previous_tow = s.tow;
-  s.pos_a = read_be32s(f + 11);
-  s.pos_b = read_be32s(f + 15);
-  s.pos_c = s.position_format == kPositionUtm ? read_be16s(f + 19) : read_be32s(f + 19);
-  s.vel_a = read_be16s(f + 23);
-  s.vel_b = read_be16s(f + 25);
-  s.vel_c = read_be16s(f + 27);
-  s.pdop = read_dop(f + 29);
-  s.hdop = read_dop(f + 31);
-  s.vdop = read_dop(f + 33);
-  s.err = read_be16(f + 35);
-  s.fix_sats = f[37];
-  std::copy_n(f + 38, EpochState::kFixPrns, s.fix_prn.begin());
-  s.have |= kHaveFix;
-  return false;
-}
-
-bool decode_time(EpochState& s, const std::uint8_t* f) {
-  s.tod = (f[10] * 60 + f[11]) * 60 + f[12];
-  s.have |= kHaveTime;
-  return false;
-}
-
-bool decode_tracking(EpochState& s, const std::uint8_t* f) {
-  const bool complete = s.have == (kHaveFix | kHaveTime);
-  s.have = 0;
-  if (!complete) return false;
-  s.tracked = f[11];
-  for (std::size_t k = 0; k < EpochState::kChannels; ++k) {
-    const std::uint8_t* c = f + 12 + 6 * k;
-    s.channel[k] = ChannelState{c[0], c[1], c[2]};
-  }
-  return true;
-}
-
-struct Decoder {
-  std::uint8_t type;
-  std::size_t total;
-  bool (*decode)(EpochState&, const std::uint8_t*);
-};
-
-constexpr Decoder kDecoders[] = {
-    {0x81, kMsg81Total, decode_fix},
-    {0x82, kMsg82Total, decode_time},
-    {0x83, kMsg83Total, decode_tracking},
-};
 
 char* put_dop(char* out, float dop) {
   const int t = rounded_dop(dop);
@@ -123,16 +63,6 @@ char* put_pvt_items(const EpochState& s, char* out) {
 }  // namespace
 
 int rounded_dop(float dop) { return static_cast<int>(dop + 0.5); }
-
-bool apply_frame(EpochState& state, std::span<const std::uint8_t> frame) {
-  if (frame.size() < 5) return false;
-  for (const Decoder& decoder : kDecoders) {
-    if (decoder.type == frame[4]) {
-      return frame.size() == decoder.total && decoder.decode(state, frame.data());
-    }
-  }
-  return false;
-}
 
 LineEnds format_epoch(const EpochState& s, char* report, char* pvt) {
   char* out = put_int(report, s.tod, 5);

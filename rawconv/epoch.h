@@ -1,61 +1,24 @@
-// The epoch state of the converter and its two text lines.
-//
-// A fix (type 81) and a time (type 82) are kept until a tracking message (type 83) closes the
-// epoch: with both present it gives one report line and one PVT line from the latest 81 and 82,
-// otherwise it only clears them. Frames of these types whose length is not their type's are
-// skipped like any other frame, so no field is ever taken from bytes the frame does not hold.
+// The converter's epochs and their two text lines. The epoch assembly (81, 82, 83 -> one epoch)
+// is the protocol library's (receiver_epoch.h); this is its text.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "receiver_epoch.h"
+
 namespace qx::rawconv {
 
-struct ChannelState {
-  std::uint16_t state = 0;
-  std::uint16_t prn = 0;
-  std::uint16_t signal = 0;
-};
-
-struct EpochState {
-  static constexpr std::size_t kFixPrns = 10;
-  static constexpr std::size_t kChannels = 10;
-
-  std::uint16_t have = 0;            // bit 0 a fix since the last epoch, bit 1 a time
-  std::uint8_t position_format = 0;  // type 81 byte 5 & 0x60
-  std::uint8_t velocity_format = 0;  // type 81 byte 5 & 0x10
-  std::uint8_t dr = 0;
-  std::uint8_t new_fix = 0;
-  std::int32_t tow = 0;  // milliseconds
-  std::int32_t previous_tow = 0;
-  std::int32_t pos_a = 0;
-  std::int32_t pos_b = 0;
-  std::int32_t pos_c = 0;
-  std::int16_t vel_a = 0;
-  std::int16_t vel_b = 0;
-  std::int16_t vel_c = 0;
-  float pdop = 0;
-  float hdop = 0;
-  float vdop = 0;
-  std::uint16_t err = 0;
-  std::uint16_t fix_sats = 0;
-  std::array<std::uint8_t, kFixPrns> fix_prn{};
-  std::int32_t tod = 0;  // seconds of the day from the time message
-  std::uint16_t tracked = 0;
-  std::array<ChannelState, kChannels> channel{};
-};
-
-// Position formats (type 81 byte 5 bits 5-6) and the north/east/down velocity bit.
-inline constexpr std::uint8_t kPositionUtm = 0x60;
-inline constexpr std::uint8_t kPositionEcef = 0x40;
-inline constexpr std::uint8_t kVelocityNed = 0x10;
+using EpochState = qx::Epoch;
+using ChannelState = qx::EpochChannel;
 
 // Applies one valid frame (from the log frame walk) to the state. Returns true when the frame
 // completes an epoch, whose lines are then due.
-bool apply_frame(EpochState& state, std::span<const std::uint8_t> frame);
+inline bool apply_frame(EpochState& state, std::span<const std::uint8_t> frame) {
+  return add_to_epoch(state, frame);
+}
 
 // The DOP item's number: the DOP rounded half up, as the conversion truncates dop + 0.5.
 int rounded_dop(float dop);
