@@ -1,7 +1,7 @@
-// Universal Transverse Mercator, forward only: zone selection with the Norway and Svalbard
+// Universal Transverse Mercator, forward: zone selection with the Norway and Svalbard
 // exceptions, the meridian arc and the transverse Mercator series (Snyder), on WGS-84 with the
 // decimal series constants kept as written (0.166666667 for 1/6 ...), so that eastings and
-// northings match the established figures to the metre. There is no inverse.
+// northings match the established figures to the metre. The inverse is in inverse.h.
 #pragma once
 
 #include <cstdint>
