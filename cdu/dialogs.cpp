@@ -124,15 +124,15 @@ void Dialogs::time() {
 }
 
 UtcTime Dialogs::current_utc() {
-  // The clock is read before the offset question, so answering it adds no time.
-  const LocalTime local = clock_.now();
   if (utc_offset_ < -24 || utc_offset_ > 24) {
     utc_offset_ = static_cast<std::int16_t>(ask(IntegerQuestion{
         "Enter hours of UTC offset (UTC - local): ", -24, 24, "INVALID TIME OFFSET"}));
   } else {
     screen_.show_error(kClearError);
   }
-  return utc_from_local(local, utc_offset_);
+  // The clock is read once the offset is known, just before the command is built: read before
+  // the question, the time sent would be as old as the answer took.
+  return utc_from_local(clock_.now(), utc_offset_);
 }
 
 UtcTime Dialogs::typed_time(int hour) {

@@ -126,6 +126,7 @@ int PosixSerialPort::open_device() {
   // tcsetattr succeeds when any of the settings took: check the rate did.
   termios applied{};
   if (::tcgetattr(fd, &applied) != 0) return fail(errno);
+  if (applied_hook_) applied_hook_(applied);
   if (cfgetospeed(&applied) != speed) return fail(EINVAL);
   // A pty refuses the modem-line ioctls of a UART: neither call's failure stops the port.
   ::ioctl(fd, TIOCEXCL);

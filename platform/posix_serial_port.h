@@ -10,6 +10,10 @@
 // descriptor. open() again recovers once a device is back at the path; a reopen within the
 // retry interval of a failed open of the same path fails at once with that open's error, so a
 // loop that resets the port every pass does not hammer a missing device.
+//
+// A tty that hangs up (a pty whose master closed, a vhangup) reads as end of file: read() = 0
+// marks the line lost like a read error does. A rate the device does not take (the settings
+// read back after tcsetattr show another output speed) fails the open with EINVAL.
 #pragma once
 
 #include <chrono>
@@ -20,6 +24,8 @@
 #include <vector>
 
 #include "serial_port.h"
+
+struct termios;
 
 namespace qx {
 
@@ -43,6 +49,11 @@ class PosixSerialPort final : public SerialPort {
 
   // Shortest time between a failed open of a path and the next real attempt on it.
   void set_retry_interval(std::chrono::milliseconds interval) { retry_interval_ = interval; }
+  // Test seam: sees (and may change) the settings read back from the device after they were
+  // applied, before the rate is checked. A pty takes every rate, so a test uses this to play a
+  // UART that kept another speed; open() must then fail with EINVAL and leave the port down.
+  using AppliedSettingsHook = std::function<void(termios& applied)>;
+  void set_applied_settings_hook(AppliedSettingsHook hook) { applied_hook_ = std::move(hook); }
   // The device of the last open(), "" when its port number has none.
   const std::string& device_path() const { return path_; }
   // Open and not lost.
@@ -78,6 +89,7 @@ class PosixSerialPort final : public SerialPort {
   std::size_t rx_pos_ = 0;
   std::size_t rx_len_ = 0;
 
+  AppliedSettingsHook applied_hook_;
   std::chrono::milliseconds retry_interval_ = kDefaultRetryInterval;
   std::string failed_path_;
   int failed_error_ = 0;

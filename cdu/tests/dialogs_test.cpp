@@ -365,14 +365,31 @@ TEST(CduDialogs, TheOffsetIsAskedOnceAndRefusedOutOfRange) {
   EXPECT_EQ(rig.sent(), frame + " " + frame);
 }
 
-TEST(CduDialogs, TheClockIsReadBeforeTheOffsetIsAsked) {
+TEST(CduDialogs, TheClockIsReadAfterTheOffsetIsAnswered) {
   Rig rig;
   rig.clock_.set({1993, 12, 31, 22, 10, 0});
   rig.type("3\r\r");
+  // The operator takes a while over the offset: the time sent is the one after the answer.
   rig.console_.push_action([&rig] { rig.clock_.set({1993, 12, 31, 22, 59, 59}); });
   rig.type("5\r");
   rig.run_script();
-  EXPECT_EQ(rig.sent(), "24 24 00 0C 04 00 07 CA 01 01 03 0A 00 00 CC 0A");
+  EXPECT_EQ(rig.sent(), "24 24 00 0C 04 00 07 CA 01 01 03 3B 3B 00 C6 0A");
+}
+
+TEST(CduDialogs, AnOffsetOf24AnsweredOnceIsNotAskedAgain) {
+  Rig rig;
+  rig.clock_.set({1994, 6, 30, 0, 0, 0});
+  rig.answers({"3", "", "24"});
+  rig.answers({"3", ""});
+  rig.run_script();
+  EXPECT_EQ(rig.cdu_.utc_offset(), 24);
+  const std::vector<std::string> prompts = {
+      "ENTER CHOICE:", "Enter hour or <CR> to use current time:", "Enter hours of UTC offset (UTC - local):",
+      "ENTER CHOICE:", "ENTER CHOICE:", "Enter hour or <CR> to use current time:", "ENTER CHOICE:"};
+  EXPECT_EQ(rig.prompts_, prompts);
+  // Both carry 1 July 00:00:00 (24 hours on from local midnight).
+  const std::string frame = "24 24 00 0C 04 00 07 CA 07 01 00 00 00 00 C3 0A";
+  EXPECT_EQ(rig.sent(), frame + " " + frame);
 }
 
 TEST(CduDialogs, KeysWithoutACharacterEndAWord) {

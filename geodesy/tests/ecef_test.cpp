@@ -18,6 +18,10 @@ TEST(GeodeticToEcef, KnownPoints) {
   const Case cases[] = {
       {"origin is exact", 0.0, 0.0, 0.0, 6378137.0, 0.0, 0.0, 0.0},
       {"45 N 10 E", 45.0, 10.0, 0.0, 4448958.522, 784471.424, 4487348.409, 0.001},
+      // Worked by hand: N = a / sqrt(1 - e2 sin^2 45) = 6388838.290 m; X, Y take (N + h) cos,
+      // Z takes (N (1 - e2) + h) sin, so a wrong height term in Z shows here.
+      {"45 N 10 E at 1000 m", 45.0, 10.0, 1000.0, 4449654.887, 784594.211, 4488055.516, 0.001},
+      {"33.9 S 151.2 E at 40 m", -33.9, 151.2, 40.0, -4643975.121, 2553046.928, -3537267.658, 0.001},
       {"height adds along the normal at the equator", 0.0, 90.0, 1000.0, 0.0, 6379137.0, 0.0, 1e-6},
       {"north pole", 90.0, 0.0, 0.0, 0.0, 0.0, 6356752.314, 0.001},
   };

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -180,6 +181,84 @@ TEST(SerialLine, HungUpPeerIsAnErrorAndReopenRecoversAtANewPeer) {
   EXPECT_EQ(read_from(port, frame.size()), frame);
   EXPECT_EQ(port.write_block(frame), frame.size());
   EXPECT_EQ(second.receive(frame.size()), frame);
+}
+
+TEST(SerialLine, ATtyThatHangsUpReadsAsEndOfFileAndIsLost) {
+  Pty pty;
+  DeviceLink link;
+  link.point_at(pty.slave_path());
+  PosixSerialPort port(link.resolver());
+  port.open(at_baud(9600));
+  ASSERT_EQ(port.last_error(), 0);
+  const int probe = ::dup(port.poll_fd());
+  ASSERT_GE(probe, 0);
+
+  pty.close_master();
+  // The premise: the hung-up tty gives read() = 0, not an error and not EAGAIN.
+  std::uint8_t byte = 0;
+  EXPECT_EQ(::read(probe, &byte, 1), 0);
+  ::close(probe);
+  // The port's first read after the hang-up marks the line lost: nothing to wait on, so a
+  // program loop waits on its other inputs with a timeout instead of waking at once.
+  EXPECT_FALSE(port.rx_empty());
+  EXPECT_EQ(port.poll_fd(), -1);
+  EXPECT_EQ(port.read_byte(), SerialPort::kNoByte);
+  EXPECT_EQ(port.last_error(), EIO);
+  expect_down(port);
+}
+
+TEST(SerialLine, AVirtualHangUpIsLostAndTheSameTtyReopens) {
+  Pty pty;
+  DeviceLink link;
+  link.point_at(pty.slave_path());
+  PosixSerialPort port(link.resolver());
+  port.set_retry_interval(0ms);
+  port.open(at_baud(9600));
+  ASSERT_EQ(port.last_error(), 0);
+  const int second = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(second, 0);
+  if (::ioctl(second, TIOCVHANGUP) != 0) {
+    const int error = errno;
+    ::close(second);
+    if (error == EPERM) GTEST_SKIP() << "TIOCVHANGUP needs CAP_SYS_ADMIN";
+    FAIL() << "TIOCVHANGUP: " << error;
+  }
+  ::close(second);
+  EXPECT_FALSE(port.rx_empty());
+  EXPECT_EQ(port.read_byte(), SerialPort::kNoByte);
+  EXPECT_NE(port.last_error(), 0);
+  expect_down(port);
+
+  // The tty itself is still there (its master is open): a reopen brings the line back.
+  port.open(at_baud(9600));
+  ASSERT_EQ(port.last_error(), 0);
+  const std::vector<std::uint8_t> frame = {0x24, 0x24, 0x00, 0x06, 0x02,
+                                           0x00, 0x85, 0x00, 0x81, 0x0A};
+  pty.send(frame);
+  EXPECT_EQ(read_from(port, frame.size()), frame);
+}
+
+TEST(SerialLine, ARateTheDeviceDoesNotKeepIsAnOpenError) {
+  Pty pty;
+  DeviceLink link;
+  link.point_at(pty.slave_path());
+  PosixSerialPort port(link.resolver());
+  port.set_retry_interval(0ms);
+  // A UART without 19200 that keeps its old 4800 after tcsetattr succeeded.
+  port.set_applied_settings_hook([](termios& applied) { cfsetospeed(&applied, B4800); });
+  port.open(at_baud(19200));
+  EXPECT_EQ(port.last_error(), EINVAL);
+  expect_down(port);
+  // The rate it does keep opens.
+  port.open(at_baud(4800));
+  ASSERT_EQ(port.last_error(), 0);
+  port.close();
+
+  // The refused open let the device go (no lock left): without the hook 19200 opens.
+  port.set_applied_settings_hook({});
+  port.open(at_baud(19200));
+  ASSERT_EQ(port.last_error(), 0);
+  EXPECT_TRUE(port.is_up());
 }
 
 TEST(SerialLine, ReopenAttemptsArePacedPerPath) {

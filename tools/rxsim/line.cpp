@@ -201,6 +201,53 @@ std::int64_t system_utc_ms() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+constexpr std::size_t kOutputBlock = 64 * 1024;
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) {
+  signal(SIGPIPE, SIG_IGN);
+  do {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) error_ = errno;
+  buffer_.reserve(kOutputBlock);
+}
+
+OutputFile::~OutputFile() { close(); }
+
+bool OutputFile::flush() {
+  std::size_t done = 0;
+  while (error_ == 0 && done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      error_ = errno;
+    } else if (n == 0) {
+      error_ = EIO;
+    }
+  }
+  buffer_.clear();
+  return error_ == 0;
+}
+
+bool OutputFile::write(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0 || error_ != 0) return false;
+  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  return buffer_.size() < kOutputBlock || flush();
+}
+
+bool OutputFile::close() {
+  if (fd_ < 0) return error_ == 0;
+  if (error_ == 0) flush();
+  if (::close(fd_) != 0 && error_ == 0 && errno != EINTR) error_ = errno;
+  fd_ = -1;
+  return error_ == 0;
+}
+
+std::string OutputFile::reason() const { return std::strerror(error_); }
+
 void install_stop_signals() {
   struct sigaction sa {};
   sa.sa_handler = on_stop_signal;

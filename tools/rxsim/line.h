@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace qx::rxsim {
 
@@ -39,6 +40,33 @@ class Line {
 std::unique_ptr<Line> open_pty_line(const std::optional<std::string>& link);
 // An existing serial device (or pty end) in raw mode, 8N1 at `baud`.
 std::unique_ptr<Line> open_device_line(const std::string& device, int baud);
+
+// A file written through the path as given: a link is followed, a device (/dev/stdout, a FIFO)
+// is written onto, and nothing is ever renamed over the path. Bytes go out in blocks as they
+// come, so memory stays flat whatever the length. Any failure keeps its errno; reason() is its
+// text. Writing to a reader that went away fails with EPIPE (SIGPIPE is ignored meanwhile).
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  // False after the first failed write (nothing more is written).
+  bool write(std::span<const std::uint8_t> bytes);
+  // Writes what is buffered and closes; false when that or an earlier write failed.
+  bool close();
+  int error() const { return error_; }
+  std::string reason() const;
+
+ private:
+  bool flush();
+
+  int fd_ = -1;
+  int error_ = 0;
+  std::vector<std::uint8_t> buffer_;
+};
 
 // Milliseconds of a steady clock.
 std::int64_t steady_ms();

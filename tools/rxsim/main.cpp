@@ -63,9 +63,18 @@ int run(const Options& o, const char* argv0) {
     config.start_utc_ms -= ((config.start_utc_ms % 1000) + 1000) % 1000;  // epochs on the second
     Receiver receiver(config);
     Transmitter tx(0.0, o.faults);
-    // Through a temporary name, so a failed run never leaves half a log under the name.
-    if (!qx::file_io::replace_file(*o.write_log, synthesize_log(receiver, tx, o.epochs))) {
-      std::cerr << "rxsim: cannot write " << *o.write_log << "\n";
+    // Straight through the path as given, as it is generated: a link is followed, a device is
+    // written onto, and memory stays flat however many epochs are asked for.
+    OutputFile out(*o.write_log);
+    if (!out.is_open()) {
+      std::cerr << "rxsim: cannot open " << *o.write_log << ": " << out.reason() << "\n";
+      return 1;
+    }
+    const bool generated = synthesize_log(receiver, tx, o.epochs, [&](std::span<const std::uint8_t> bytes) {
+      return out.write(bytes);
+    });
+    if (!out.close() || !generated) {
+      std::cerr << "rxsim: cannot write " << *o.write_log << ": " << out.reason() << "\n";
       return 1;
     }
     return 0;

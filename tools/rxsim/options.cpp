@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <memory>
 #include <ostream>
 
 #include "gps_time.h"
@@ -18,6 +19,17 @@ const char* const kDescription =
     "paced at the line rate of --baud (about baud/10 bytes a second).\n"
     "Replay: --replay FILE sends the frames of a raw log at the pace they were recorded.\n"
     "Synthesis: --write-log FILE --epochs N writes a raw log without a line.";
+
+// Options shown in their plain form ("--almanac FILE"): the ranges, needs and exclusions that
+// the checks add by themselves are in the descriptions instead.
+class PlainFormatter final : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* option) const override {
+    if (option->get_type_size() == 0) return {};  // a flag
+    const std::string name = option->get_type_name();
+    return " " + name.substr(0, name.find(':'));
+  }
+};
 
 }  // namespace
 
@@ -48,6 +60,7 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
                           std::ostream& err) {
   Options o;
   CLI::App app{kDescription, "rxsim"};
+  app.formatter(std::make_shared<PlainFormatter>());
   app.get_formatter()->column_width(26);
   app.footer(
       "Examples:\n"
@@ -56,20 +69,22 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
       "  rxsim --link /tmp/com1 --corrupt 0.001 --garbage 0.05 --hangup-after 30 --seed 7\n"
       "  rxsim --link /tmp/com1 --replay raw0.log --pace 2\n"
       "  rxsim --write-log test.log --epochs 600 --drop 0.01\n"
+      "Stopping: Ctrl-C, SIGTERM or SIGHUP ends it cleanly (the link removed); one started\n"
+      "with & in a shell stops with  kill %1  (or  kill PID  with the PID that  jobs -l  shows).\n"
       "Exit status: 0 done (or stopped by a signal), 1 a file or the line failed, 2 bad options.");
 
-  app.add_option("--lat", o.latitude_deg, "start latitude, degrees north (default 37.752)")->type_name("DEG")
+  app.add_option("--lat", o.latitude_deg, "start latitude, degrees north, -89.9 to 89.9 (default 37.752)")->type_name("DEG")
       ->check(CLI::Range(-89.9, 89.9))->group("Position and time");
-  app.add_option("--lon", o.longitude_deg, "start longitude, degrees east (default -122.5)")->type_name("DEG")
+  app.add_option("--lon", o.longitude_deg, "start longitude, degrees east, -180 to 180 (default -122.5)")->type_name("DEG")
       ->check(CLI::Range(-180.0, 180.0))->group("Position and time");
-  app.add_option("--alt", o.altitude_m, "start height above the ellipsoid, metres (default 10)")->type_name("M")
+  app.add_option("--alt", o.altitude_m, "start height above the ellipsoid, metres, -1000 to 100000 (default 10)")->type_name("M")
       ->check(CLI::Range(-1000.0, 100000.0))->group("Position and time");
-  app.add_option("--speed", o.speed_mps, "speed along a great circle, m/s (default 0)")->type_name("M/S")
+  app.add_option("--speed", o.speed_mps, "speed along a great circle, m/s, 0 to 3000 (default 0)")->type_name("M/S")
       ->check(CLI::Range(0.0, 3000.0))->group("Position and time");
-  app.add_option("--heading", o.heading_deg, "initial true heading, degrees (default 0)")->type_name("DEG")
+  app.add_option("--heading", o.heading_deg, "initial true heading, degrees, 0 to 360 (default 0)")->type_name("DEG")
       ->check(CLI::Range(0.0, 360.0))->group("Position and time");
   app.add_option("--declination", o.declination_deg,
-                 "magnetic declination for magnetic headings, degrees east (default 0)")->type_name("DEG")
+                 "magnetic declination for magnetic headings, degrees east, -180 to 180 (default 0)")->type_name("DEG")
       ->check(CLI::Range(-180.0, 180.0))->group("Position and time");
   std::string time_text;
   app.add_option("--time", time_text,
@@ -79,19 +94,19 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
   app.add_option("--rates", rates_text,
                  "seconds between messages 81, 82, 83 and 84, each 0..255, 0 = not sent "
                  "(default 1,1,1,5)")->type_name("R81,R82,R83,R84")->group("Position and time");
-  app.add_option("--almanac", o.almanac, "almanac frame file (default: the sample almanac)")->type_name("FILE")
+  app.add_option("--almanac", o.almanac, "almanac frame file, such as a saved 1032.alm (default: the sample almanac)")->type_name("FILE")
       ->check(CLI::ExistingFile)->group("Position and time");
 
-  app.add_option("--baud", o.baud, "line speed; output is paced to it (default 9600)")->type_name("BAUD")
+  app.add_option("--baud", o.baud, "line speed: 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200; output is paced to it (default 9600)")->type_name("BAUD")
       ->check(CLI::IsMember({1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}))
       ->group("Line");
-  auto* link = app.add_option("--link", o.link, "keep a symlink to the pty here (removed on exit)")->type_name("PATH")
+  auto* link = app.add_option("--link", o.link, "keep a symlink to the pty here (removed on exit; an existing file that is not a link is never replaced)")->type_name("PATH")
                    ->group("Line");
-  app.add_option("--device", o.device, "use this serial device instead of a new pty")->type_name("PATH")
+  app.add_option("--device", o.device, "use this serial device instead of a new pty (not with --link)")->type_name("PATH")
       ->excludes(link)->group("Line");
   app.add_option("--pace", o.pace,
-                 "time runs X times as fast (live, X > 0) or the log is sent X times as fast "
-                 "(replay; 0 = as fast as the line allows)")->type_name("X")
+                 "time runs X times as fast (live, 0 < X <= 1000) or the log is sent X times as fast "
+                 "(replay; 0 = as fast as the line allows) (default 1)")->type_name("X")
       ->check(CLI::Range(0.0, 1000.0))->group("Line");
 
   auto* replay = app.add_option("--replay", o.replay, "send the frames of this raw log, then exit")->type_name("FILE")
@@ -99,24 +114,25 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
   app.add_flag("--loop", o.loop, "with --replay: start again at the end")->needs(replay)
       ->group("Replay and logs");
   auto* write_log = app.add_option("--write-log", o.write_log,
-                                   "write a raw log of --epochs epochs (no line) and exit")->type_name("FILE")
+                                   "write a raw log of --epochs epochs to FILE (no line) and exit; FILE is written as given, "
+                                   "a link followed, a device or pipe written onto")->type_name("FILE")
                         ->excludes(replay)->group("Replay and logs");
-  app.add_option("--epochs", o.epochs, "epochs for --write-log (default 60)")
-      ->check(CLI::Range(1, 1000000))->needs(write_log)->type_name("N")->group("Replay and logs");
+  app.add_option("--epochs", o.epochs, "epochs for --write-log, 1 to 10000000 (default 60)")
+      ->check(CLI::Range(std::int64_t{1}, std::int64_t{10000000}))->needs(write_log)->type_name("N")->group("Replay and logs");
 
-  app.add_option("--corrupt", o.faults.corrupt, "probability of a bit error per byte")->type_name("RATE")
+  app.add_option("--corrupt", o.faults.corrupt, "probability of a bit error per byte, 0 to 1 (default 0)")->type_name("RATE")
       ->check(CLI::Range(0.0, 1.0))->group("Faults");
-  app.add_option("--garbage", o.faults.garbage, "probability of stray bytes before a frame")->type_name("RATE")
+  app.add_option("--garbage", o.faults.garbage, "probability of stray bytes before a frame, 0 to 1 (default 0)")->type_name("RATE")
       ->check(CLI::Range(0.0, 1.0))->group("Faults");
-  app.add_option("--drop", o.faults.drop, "probability that a frame is cut short")->type_name("RATE")
+  app.add_option("--drop", o.faults.drop, "probability that a frame is cut short, 0 to 1 (default 0)")->type_name("RATE")
       ->check(CLI::Range(0.0, 1.0))->group("Faults");
   app.add_option("--hangup-after", o.hangup_after_s,
-                 "close the line after SECONDS; a new pty (the link re-pointed) or the device "
-                 "reopened a second later")->type_name("SECONDS")
+                 "close the line after SECONDS (> 0, live only); a new pty (the link re-pointed) or "
+                 "the device reopened a second later")->type_name("SECONDS")
       ->check(CLI::PositiveNumber)->excludes(write_log)->excludes(replay)->group("Faults");
   app.add_option("--seed", o.faults.seed, "seed of the fault generator (default 1)")->type_name("N")
       ->group("Faults");
-  app.add_flag("-v,--verbose", o.verbose, "note received commands and events on stderr");
+  app.add_flag("-v,--verbose", o.verbose, "note received commands and events (a hang-up, the new pty path) on stderr");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {

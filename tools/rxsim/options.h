@@ -29,7 +29,7 @@ struct Options {
   std::optional<std::string> replay;
   bool loop = false;
   std::optional<std::string> write_log;
-  int epochs = 60;
+  std::int64_t epochs = 60;
   FaultRates faults;
   double hangup_after_s = -1.0;
   bool verbose = false;

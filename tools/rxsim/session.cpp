@@ -99,8 +99,12 @@ int run_live(Receiver& receiver, Transmitter& tx, const LiveOptions& options, Se
     }
     if (reopen_at >= 0 && now >= reopen_at) {
       reopen_at = -1;
-      if (!line.reopen()) return 1;
+      if (!line.reopen()) {
+        if (env.log) *env.log << "rxsim: the line could not be brought back\n";
+        return 1;
+      }
       if (env.paths) *env.paths << line.path() << std::endl;
+      if (env.log) *env.log << "rxsim: line back on " << line.path() << '\n';
     }
     carry_ms += static_cast<double>(now - last) * options.pace;
     last = now;
@@ -178,14 +182,22 @@ int run_replay(const std::vector<ReplayItem>& items, Transmitter& tx, const Repl
   return 0;
 }
 
-std::vector<std::uint8_t> synthesize_log(Receiver& receiver, Transmitter& tx, int epochs) {
-  std::vector<std::uint8_t> log;
+bool synthesize_log(Receiver& receiver, Transmitter& tx, std::int64_t epochs, const LogOutput& out) {
   const Receiver::Sink send = [&](Frame f) { tx.enqueue(f); };
-  for (int i = 0; i < epochs; ++i) {
+  for (std::int64_t i = 0; i < epochs; ++i) {
     receiver.advance(i == 0 ? 0 : 1000, send);
     const std::vector<std::uint8_t> bytes = tx.take_due(0);
-    log.insert(log.end(), bytes.begin(), bytes.end());
+    if (!out(bytes)) return false;
   }
+  return true;
+}
+
+std::vector<std::uint8_t> synthesize_log(Receiver& receiver, Transmitter& tx, int epochs) {
+  std::vector<std::uint8_t> log;
+  synthesize_log(receiver, tx, epochs, [&](std::span<const std::uint8_t> bytes) {
+    log.insert(log.end(), bytes.begin(), bytes.end());
+    return true;
+  });
   return log;
 }
 

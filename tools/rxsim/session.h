@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include "line.h"
@@ -42,7 +43,11 @@ struct ReplayOptions {
 int run_replay(const std::vector<ReplayItem>& items, Transmitter& tx, const ReplayOptions& options,
                SessionEnv env);
 
-// N epochs of the receiver, one simulated second apart, as the bytes a raw log would hold.
+// N epochs of the receiver, one simulated second apart, as the bytes a raw log would hold,
+// handed to `out` epoch by epoch; stops early (false) when `out` returns false.
+using LogOutput = std::function<bool(std::span<const std::uint8_t>)>;
+bool synthesize_log(Receiver& receiver, Transmitter& tx, std::int64_t epochs, const LogOutput& out);
+// The same, kept whole in memory (for tests and short logs).
 std::vector<std::uint8_t> synthesize_log(Receiver& receiver, Transmitter& tx, int epochs);
 
 }  // namespace qx::rxsim

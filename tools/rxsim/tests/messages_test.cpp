@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ecef.h"
 #include "frame.h"
 #include "frame_reader.h"
 #include "log_frame_scanner.h"
@@ -65,7 +64,6 @@ NavSolution sample_nav() {
 
 TEST(RxsimMessages, Msg81PositionFormatsDecodeToTheGeodesyValues) {
   const NavSolution nav = sample_nav();
-  const EcefPosition ecef = geodetic_to_ecef(nav.latitude_deg, nav.longitude_deg, nav.altitude_m);
   const UtmPosition utm = utm_from_geodetic(nav.latitude_deg, nav.longitude_deg);
   for (std::uint8_t position_format = 0; position_format < 4; ++position_format) {
     SCOPED_TRACE(int{position_format});
@@ -87,9 +85,11 @@ TEST(RxsimMessages, Msg81PositionFormatsDecodeToTheGeodesyValues) {
         EXPECT_EQ(p.position_c, position_format == 0 ? 58 : 193);  // 58.9 m = 193.24 ft
         break;
       case 2:
-        EXPECT_EQ(p.position_a, static_cast<std::int32_t>(std::trunc(ecef.x)));
-        EXPECT_EQ(p.position_b, static_cast<std::int32_t>(std::trunc(ecef.y)));
-        EXPECT_EQ(p.position_c, static_cast<std::int32_t>(std::trunc(ecef.z)));
+        // WGS-84 worked independently: (-4646093.408, 2553229.635, -3534406.345) m, cut
+        // toward zero.
+        EXPECT_EQ(p.position_a, -4646093);
+        EXPECT_EQ(p.position_b, 2553229);
+        EXPECT_EQ(p.position_c, -3534406);
         break;
       default:
         EXPECT_EQ(p.position_a, utm.northing);
@@ -137,6 +137,13 @@ TEST(RxsimMessages, Msg81VelocityFormatsAndUnits) {
   EXPECT_EQ(qx::velocity_signed(p.velocity_b), -43);
   nav.heading_deg = 5.0;  // magnetic heading wraps below zero
   EXPECT_EQ(decode(encode_msg81(nav, 0x03, true)).position_fix.velocity_b, 35250);
+  // A heading that rounds up to 360.00 is sent as 0; just below it stays 359.99.
+  nav.heading_deg = 359.996;
+  EXPECT_EQ(decode(encode_msg81(nav, 0x03, false)).position_fix.velocity_b, 0);
+  nav.heading_deg = 359.994;
+  EXPECT_EQ(decode(encode_msg81(nav, 0x03, false)).position_fix.velocity_b, 35999);
+  nav.heading_deg = 12.5 - 0.004;  // magnetic: 359.996 after the declination
+  EXPECT_EQ(decode(encode_msg81(nav, 0x03, true)).position_fix.velocity_b, 0);
 }
 
 TEST(RxsimMessages, Msg82UtcOrLocalTime) {

@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,16 +39,23 @@ struct Received {
   double at_s = 0.0;  // since the reader started
 };
 
-// One rxsim process; its first line on stdout is the path a host opens.
+// One rxsim process; its first line on stdout is the path a host opens. With `capture_stderr`
+// its standard error is kept for stderr_text() (read it after the process ended).
 class Rxsim {
  public:
-  explicit Rxsim(std::vector<std::string> args) {
+  explicit Rxsim(std::vector<std::string> args, bool capture_stderr = false) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
+    int err[2] = {-1, -1};
+    if (capture_stderr && pipe(err) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (capture_stderr) {
+      posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+      posix_spawn_file_actions_addclose(&actions, err[0]);
+    }
     args.insert(args.begin(), RXSIM_BINARY);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -55,11 +64,25 @@ class Rxsim {
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     stdout_ = out[0];
+    if (capture_stderr) {
+      close(err[1]);
+      stderr_ = err[0];
+      fcntl(stderr_, F_SETFL, O_NONBLOCK);
+    }
   }
   ~Rxsim() {
     stop();
     if (stdout_ >= 0) close(stdout_);
+    if (stderr_ >= 0) close(stderr_);
   }
+  // What rxsim wrote on standard error so far.
+  std::string stderr_text() {
+    char buf[4096];
+    for (ssize_t n; stderr_ >= 0 && (n = read(stderr_, buf, sizeof buf)) > 0;) stderr_seen_.append(buf, static_cast<std::size_t>(n));
+    return stderr_seen_;
+  }
+  // True when the process ended by a signal (as SIGPIPE would end it).
+  bool killed_by_signal() const { return signaled_; }
   // The next line rxsim prints, waiting up to `seconds`.
   std::string next_line(double seconds = 5.0) {
     std::string line;
@@ -82,7 +105,10 @@ class Rxsim {
   }
   int wait_exit() {
     int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      signaled_ = WIFSIGNALED(status);
+    }
     pid_ = -1;
     return status_;
   }
@@ -91,7 +117,10 @@ class Rxsim {
  private:
   pid_t pid_ = -1;
   int stdout_ = -1;
+  int stderr_ = -1;
   int status_ = -1;
+  bool signaled_ = false;
+  std::string stderr_seen_;
 };
 
 // The host end: opens the pty raw, sends commands, reads frames through FrameReader.
@@ -156,6 +185,52 @@ std::string temp_path(const char* name) {
   return (std::filesystem::temp_directory_path() /
           (std::string("rxsim-test-") + std::to_string(getpid()) + "-" + name))
       .string();
+}
+
+// A directory of the test's own, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rxsim-scratch-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(path_)) found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::vector<std::uint8_t> file_bytes(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return bytes;
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
+  std::fclose(file);
+  return bytes;
+}
+
+void put_file(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+}
+
+// /dev/full as the character device 1,7: the only device these tests reach, through a link.
+bool dev_full_is_the_device() {
+  struct stat st {};
+  return lstat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 &&
+         minor(st.st_rdev) == 7;
 }
 
 TEST(RxsimPty, AnswersARequestForTheNvramRecordAndRemovesItsLink) {
@@ -309,9 +384,91 @@ TEST(RxsimPty, RatesSetTheMessagesOfEachEpoch) {
   std::filesystem::remove(log);
 }
 
+TEST(RxsimPty, WriteLogWritesThroughALinkAsGiven) {
+  ScratchDir dir;
+  put_file(dir / "real.log", "old contents, longer than nothing");
+  std::filesystem::create_symlink("real.log", dir / "out.log");
+  Rxsim writer({"--write-log", dir / "out.log", "--epochs", "6", "--time", "2026-03-01T12:00:00Z"});
+  ASSERT_EQ(writer.wait_exit(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "out.log"));  // followed, not replaced
+  EXPECT_EQ(split_frames(file_bytes(dir / "real.log")).size(), 6u * 3 + 2);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"out.log", "real.log"}));  // no temporary
+}
+
+TEST(RxsimPty, WriteLogFailuresNameTheFileAndTheReason) {
+  if (!dev_full_is_the_device()) GTEST_SKIP() << "/dev/full is not the character device 1,7";
+  ScratchDir dir;
+  std::filesystem::create_symlink("/dev/full", dir / "out.log");
+  struct Row {
+    std::string path;
+    std::string said;
+  } rows[] = {
+      {dir / "out.log", "rxsim: cannot write " + (dir / "out.log") + ": No space left on device\n"},
+      {dir / "missing/x.log", "rxsim: cannot open " + (dir / "missing/x.log") + ": No such file or directory\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    Rxsim writer({"--write-log", row.path, "--epochs", "100"}, true);
+    EXPECT_EQ(writer.wait_exit(), 1);
+    EXPECT_EQ(writer.stderr_text(), row.said);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"out.log"});
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "out.log"));
+    EXPECT_TRUE(dev_full_is_the_device());
+  }
+}
+
+TEST(RxsimPty, WriteLogToAReaderThatGoesAwayIsAFailedWrite) {
+  ScratchDir dir;
+  const std::string fifo = dir / "log.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  Rxsim writer({"--write-log", fifo, "--epochs", "10000000"}, true);
+  // Take a little of the log, then go away.
+  std::size_t got = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (got < 1000 && Clock::now() < deadline) {
+    pollfd p{reader, POLLIN, 0};
+    poll(&p, 1, 50);
+    std::uint8_t buf[512];
+    const ssize_t n = read(reader, buf, sizeof buf);
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  close(reader);
+  EXPECT_GE(got, 1000u);
+  EXPECT_EQ(writer.wait_exit(), 1);
+  EXPECT_FALSE(writer.killed_by_signal());
+  EXPECT_EQ(writer.stderr_text(), "rxsim: cannot write " + fifo + ": Broken pipe\n");
+}
+
+TEST(RxsimPty, FilesThatCannotServeEndWithStatus1AndSayWhy) {
+  ScratchDir dir;
+  put_file(dir / "com1", "a file of someone else's");
+  put_file(dir / "noframes.log", "no frame in here, only text $$ and more text\n");
+  put_file(dir / "short.alm", std::string(100, '\0'));
+  struct Row {
+    std::vector<std::string> args;
+    std::string said;
+  } rows[] = {
+      {{"--link", dir / "com1"}, "rxsim: " + (dir / "com1") + " exists and is not a symbolic link; not replacing it\n"},
+      {{"--replay", dir / "noframes.log"}, "rxsim: " + (dir / "noframes.log") + " holds no valid frame\n"},
+      {{"--almanac", dir / "short.alm"},
+       "rxsim: " + (dir / "short.alm") + " holds no almanac frame (1032 bytes from \"$$\" 04 04 86)\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args.front());
+    Rxsim sim(row.args, true);
+    EXPECT_EQ(sim.wait_exit(), 1);
+    EXPECT_EQ(sim.stderr_text(), row.said);
+  }
+  EXPECT_EQ(file_bytes(dir / "com1"), (std::vector<std::uint8_t>{'a', ' ', 'f', 'i', 'l', 'e', ' ', 'o', 'f', ' ', 's', 'o', 'm', 'e', 'o', 'n', 'e', ' ', 'e', 'l', 's', 'e', '\'', 's'}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"com1", "noframes.log", "short.alm"}));
+}
+
 TEST(RxsimPty, HangupComesBackOnANewPtyBehindTheLink) {
   const std::string link = temp_path("hangup-link");
-  Rxsim sim({"--link", link, "--hangup-after", "2.5", "--time", "2026-03-01T12:00:00Z", "--baud", "115200"});
+  Rxsim sim({"--link", link, "--hangup-after", "2.5", "--time", "2026-03-01T12:00:00Z", "--baud", "115200", "-v"},
+            true);
   const std::string first = sim.next_line();
   Host host(link);
   ASSERT_TRUE(host.ok());
@@ -327,6 +484,9 @@ TEST(RxsimPty, HangupComesBackOnANewPtyBehindTheLink) {
   EXPECT_GE(count(after, 0x81), 1u);
   EXPECT_EQ(sim.stop(), 0);
   EXPECT_FALSE(std::filesystem::is_symlink(link));
+  const std::string notes = sim.stderr_text();
+  EXPECT_NE(notes.find("rxsim: line hung up\n"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("rxsim: line back on " + second + "\n"), std::string::npos) << notes;
 }
 
 TEST(RxsimPty, DrivesAnExistingDevice) {

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "commands.h"
-#include "ecef.h"
 #include "frame.h"
 #include "message_decoder.h"
 #include "test_support.h"
@@ -159,10 +158,11 @@ TEST(RxsimReceiver, MessageRequestsAreAnswered) {
       EXPECT_EQ(s.setup_record[row.sub_type].rate_81, row.sub_type == 0 ? 3 : 1);
     }
     if (row.type == 0x81) {
-      const EcefPosition e = geodetic_to_ecef(37.752, -122.5, 10.0);
+      // 37.752 N 122.5 W at 10 m: (-2713006.935, -4258567.856, 3883722.269) m.
       EXPECT_EQ(s.position_fix.output_format, 0x40);
-      EXPECT_EQ(s.position_fix.position_a, static_cast<std::int32_t>(std::trunc(e.x)));
-      EXPECT_EQ(s.position_fix.position_c, static_cast<std::int32_t>(std::trunc(e.z)));
+      EXPECT_EQ(s.position_fix.position_a, -2713006);
+      EXPECT_EQ(s.position_fix.position_b, -4258567);
+      EXPECT_EQ(s.position_fix.position_c, 3883722);
     }
   }
 }
@@ -209,7 +209,6 @@ TEST(RxsimReceiver, RestartInvalidatesAsAskedAndAnnouncesItself) {
 
 TEST(RxsimReceiver, PositionInitInEveryFormat) {
   const double lat = -33.9, lon = 151.2, h = 40.0;
-  const EcefPosition e = geodetic_to_ecef(lat, lon, h);
   const UtmPosition u = utm_from_geodetic(lat, lon);
   struct Row {
     const char* legend;
@@ -218,9 +217,8 @@ TEST(RxsimReceiver, PositionInitInEveryFormat) {
   } rows[] = {
       {"lat/lon, metres", command(qx::position_init_geodetic(0, -339000000, 1512000000, 40)), 1e-9},
       {"lat/lon, feet", command(qx::position_init_geodetic(1, -339000000, 1512000000, 131)), 1e-9},
-      {"ECEF", command(qx::position_init_ecef(static_cast<std::int32_t>(std::lround(e.x)),
-                                              static_cast<std::int32_t>(std::lround(e.y)),
-                                              static_cast<std::int32_t>(std::lround(e.z)))), 1e-5},
+      // (-4643975.121, 2553046.928, -3537267.658) m, worked independently.
+      {"ECEF", command(qx::position_init_ecef(-4643975, 2553047, -3537268)), 1e-5},
       {"UTM", command(qx::position_init_utm(static_cast<std::uint32_t>(u.northing),
                                             static_cast<std::uint32_t>(u.easting), 40,
                                             static_cast<std::uint8_t>(u.zone), 0xFF)), 2e-5},
@@ -306,10 +304,14 @@ TEST(RxsimReceiver, MovesAlongAGreatCircleAndDeadReckonsWithoutSatellites) {
   r.advance(1000, c.sink());
   EXPECT_EQ(r.health().receiver_mode, kMode3dDr);
   EXPECT_TRUE(r.nav().dr_fix);
-  EXPECT_FALSE(r.nav().fix_older_5s);
-  for (int i = 0; i < 6; ++i) r.advance(1000, c.sink());
-  EXPECT_TRUE(r.nav().fix_older_5s);
-  EXPECT_FALSE(r.nav().fix_older_20s);
+  // The last real fix is now 1 s old; "older than 5 s" comes at 6 s, "older than 20 s" at 21 s.
+  for (int age = 1; age <= 21; ++age) {
+    SCOPED_TRACE(age);
+    EXPECT_EQ(r.nav().fix_older_5s, age > 5);
+    EXPECT_EQ(r.nav().fix_older_20s, age > 20);
+    r.advance(1000, c.sink());
+  }
+  EXPECT_TRUE(r.nav().dr_fix);
   EXPECT_NEAR(r.nav().longitude_deg, r.truth().position.longitude_deg, 1e-12);
 
   blocked.flags = 0;  // dead reckoning not allowed

@@ -121,6 +121,9 @@ TEST(RxsimFrameSplitter, SplitsCheckedFramesFromAnyCut) {
   bad[10] ^= 0x01;  // checksum wrong
   stream.insert(stream.end(), bad.begin(), bad.end());
   stream.insert(stream.end(), {'$', '$', 0x00, 0x00});  // L = 0
+  Frame no_line_feed = b;
+  no_line_feed.back() = 0x0D;  // the checksum is right, the line feed is not there
+  stream.insert(stream.end(), no_line_feed.begin(), no_line_feed.end());
   stream.insert(stream.end(), b.begin(), b.end());
   stream.insert(stream.end(), a.begin(), a.begin() + 5);  // cut off at the end
   for (std::size_t piece : {1u, 3u, 1000u}) {
@@ -131,7 +134,7 @@ TEST(RxsimFrameSplitter, SplitsCheckedFramesFromAnyCut) {
       s.push(std::span<const std::uint8_t>(stream).subspan(at, std::min(piece, stream.size() - at)));
     }
     EXPECT_EQ(got, (std::vector<Frame>{a, b}));
-    EXPECT_EQ(s.rejected(), 2u);
+    EXPECT_EQ(s.rejected(), 3u);
   }
 }
 
