@@ -48,9 +48,14 @@ std::uint8_t Input::wait_key() {
       have_key = true;
     }
     const bool ran_dry = drain_port();
+    // A line that is down (lost, or never opened) is reopened here, between keys, with the
+    // settings it was opened with. The port layer paces attempts on a missing device to one a
+    // second, so a line that stays away is not hammered; once the device is back at its path
+    // the frames show again.
+    if (!ran_dry && port_.last_error() != 0) port_.open(port_.settings());
     if (have_key) return c;
-    // Nothing to do: sleep until a key or a byte may be there. A port that failed its read is
-    // not waited on (a hung-up descriptor would wake the wait at once, every pass).
+    // Nothing to do: sleep until a key or a byte may be there. A line that was down this pass
+    // is not waited on (a hung-up descriptor would wake the wait at once, every pass).
     console_.wait_for_input(ran_dry ? port_.poll_fd() : -1, kIdleWaitMs);
   }
 }

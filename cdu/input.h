@@ -1,6 +1,7 @@
 // The three input routines of the prompt line and the wait for a key behind them. While the
 // operator types, wait_key drains the serial port into the frame reader, so received frames are
-// shown (and logged) between keystrokes. Keys that give no character (function and cursor keys)
+// shown (and logged) between keystrokes, and reopens a line that is down (the port layer paces
+// the attempts). Keys that give no character (function and cursor keys)
 // arrive as character 0 and so follow the rules for control characters.
 #pragma once
 

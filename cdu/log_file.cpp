@@ -11,7 +11,7 @@ bool LogFile::exists(const std::string& name) {
 
 bool LogFile::open(const std::string& name) {
   close();
-  file_ = std::fopen(name.c_str(), "wb");
+  file_ = opener_ != nullptr ? opener_(name.c_str(), "wb") : std::fopen(name.c_str(), "wb");
   return file_ != nullptr;
 }
 

@@ -11,7 +11,10 @@ namespace qx::cdu {
 
 class LogFile {
  public:
-  LogFile() = default;
+  // How the file is opened: std::fopen, or a test's stand-in (a stream whose close fails).
+  using Opener = std::FILE* (*)(const char* name, const char* mode);
+
+  explicit LogFile(Opener opener = nullptr) : opener_(opener) {}
   ~LogFile() { close(); }
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
@@ -28,6 +31,7 @@ class LogFile {
   bool close();
 
  private:
+  Opener opener_ = nullptr;
   std::FILE* file_ = nullptr;
 };
 

@@ -15,7 +15,8 @@ namespace qx::cdu {
 
 class ReceiveLog final : public ConsoleFrameSink {
  public:
-  explicit ReceiveLog(CduScreen& screen) : screen_(screen) {}
+  explicit ReceiveLog(CduScreen& screen, LogFile::Opener opener = nullptr)
+      : screen_(screen), file_(opener) {}
 
   // Opens (truncates) the log file and shows the indicator; false when it cannot be opened.
   bool start(const std::string& name);

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "cdu_fixture.h"
 
@@ -179,6 +180,55 @@ TEST_F(CduMenu, ALineThatFailsIsNotWaitedOn) {
   run_script();
   EXPECT_EQ(console_.last_wait_fd(), -1);
   EXPECT_EQ(console_.last_wait_timeout(), Input::kIdleWaitMs);
+}
+
+TEST_F(CduMenu, APortThatFailedToOpenIsReopenedAtTheNextKey) {
+  port_.fail_next_open(ENOENT);  // no receiver at start-up
+  type("7\r0\r");                // restart, invalidating nothing
+  EXPECT_NO_THROW(run_script());
+  EXPECT_EQ(port_.open_count(), 2);
+  EXPECT_TRUE(port_.is_open());
+  EXPECT_EQ(port_.settings().port_number, 0);
+  EXPECT_EQ(port_.settings().baud, 9600);
+  EXPECT_EQ(port_.settings().rx_buffer_size, 1024u);
+  EXPECT_EQ(sent(), "24 24 00 04 06 00 02 0A");  // it went out on the reopened line
+}
+
+TEST_F(CduMenu, ALostLineIsReopenedAndFramesShowAgain) {
+  const std::vector<std::uint8_t> before = {0x24, 0x24, 0x00, 0x06, 0x02, 0x00, 0x85, 0x00, 0x81, 0x0A};
+  const std::vector<std::uint8_t> after = {0x24, 0x24, 0x00, 0x06, 0x02, 0x00, 0x85, 0x01, 0x80, 0x0A};
+  console_.push_action([&] { port_.feed(before); });
+  type("0");
+  // The receiver goes away; the first reopen finds nothing at the path, the next one does.
+  console_.push_action([this] {
+    port_.lose_line(EIO);
+    port_.fail_next_open(ENOENT);
+  });
+  type("0");
+  console_.push_action([this] { EXPECT_FALSE(port_.is_open()); });
+  type("\r");
+  console_.push_action([&] {
+    EXPECT_TRUE(port_.is_open());
+    port_.feed(after);
+  });
+  type("0\r");
+  run_script();
+  EXPECT_EQ(port_.open_count(), 3);
+  EXPECT_EQ(trim_right(row(10)), "24 24 00 06 02 00 85 00 81 0a");
+  EXPECT_EQ(trim_right(row(11)), "24 24 00 06 02 00 85 01 80 0a");
+}
+
+TEST_F(CduMenu, ACommandWhileTheLineIsDownEndsWithTheSendFailure) {
+  console_.push_action([this] { port_.lose_line(EIO); });
+  // Every reopen between the keys finds nothing at the path.
+  for (const char c : std::string("7\r0\r")) {
+    console_.push_action([this] { port_.fail_next_open(ENOENT); });
+    type(std::string(1, c));
+  }
+  const RunResult result = run(cdu_);
+  EXPECT_EQ(result.ending, Ending::kSendFailed);
+  EXPECT_EQ(sent(), "");
+  EXPECT_GE(port_.open_count(), 4);
 }
 
 TEST_F(CduMenu, SignalEndsTheRunAndClosesTheLog) {

@@ -1,11 +1,18 @@
 // The receive display and the log file: frames received while the operator types.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cdu_fixture.h"
 #include "frame.h"
+#include "receive_log.h"
 
 namespace qx::cdu::testing {
 namespace {
@@ -210,18 +217,59 @@ TEST_F(CduReceive, AFileThatCannotBeOpenedLeavesLoggingOff) {
 }
 
 TEST_F(CduReceive, AFullDiskStopsLoggingAndSaysSo) {
-  start_log("/dev/full");  // it exists: the overwrite question comes first
+  // /dev/full only through a link in the test's own directory, and only the device itself.
+  struct stat st {};
+  if (::lstat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode) || major(st.st_rdev) != 1 ||
+      minor(st.st_rdev) != 7) {
+    GTEST_SKIP() << "/dev/full is not the character device 1,7";
+  }
+  std::filesystem::create_symlink("/dev/full", path("full"));
+  start_log(path("full"));  // it exists: the overwrite question comes first
   type("Y");
   std::string separator_while_logging;
   console_.push_action([&] { separator_while_logging = row(9); });
   arrive(make_frame(10));
   answers({});
   run_script();
-  EXPECT_EQ(separator_while_logging, std::string(55, '\xCD') + " Logging to -> /DEV/FULL ");
+  std::string name = path("full");
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string indicator = " Logging to -> " + name;
+  EXPECT_EQ(separator_while_logging, std::string(79 - indicator.size(), '\xCD') + indicator + " ");
   EXPECT_EQ(errors_.back(), "COULD NOT WRITE LOG FILE");
   EXPECT_FALSE(cdu_.logging());
   EXPECT_EQ(row(9), std::string(79, '\xCD') + " ");
   EXPECT_EQ(row(10), padded("24 24 00 06 85 05 06 07 87 0a "));  // still shown
+  EXPECT_TRUE(std::filesystem::is_symlink(path("full")));
+  EXPECT_EQ(::lstat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A log stream that takes every write but fails its close, as a file on a device that fails
+// to write back at the end would.
+std::FILE* open_failing_close(const char*, const char*) {
+  cookie_io_functions_t io{};
+  io.write = [](void*, const char*, std::size_t size) -> ssize_t { return static_cast<ssize_t>(size); };
+  io.close = [](void*) -> int {
+    errno = EIO;
+    return -1;
+  };
+  return fopencookie(nullptr, "w", io);
+}
+
+TEST(CduReceiveLog, AFailedCloseOfTheLogShowsItsMessage) {
+  MemoryConsole console;
+  CduScreen screen(console);
+  screen.draw();
+  ReceiveLog log(screen, open_failing_close);
+  ASSERT_TRUE(log.start("close.log"));
+  EXPECT_EQ(trim_right(console.row_text(9)), std::string(55, '\xCD') + " Logging to -> CLOSE.LOG");
+  log.on_frame(make_frame(10));
+  ASSERT_TRUE(log.logging());
+  EXPECT_EQ(trim_right(console.row_text(8).substr(21)), "");
+  log.stop();
+  EXPECT_FALSE(log.logging());
+  EXPECT_EQ(trim_right(console.row_text(8).substr(21)), "COULD NOT WRITE LOG FILE");
+  EXPECT_EQ(console.row_text(9), std::string(79, '\xCD') + " ");
 }
 
 }  // namespace

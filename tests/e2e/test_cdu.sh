@@ -2,7 +2,8 @@
 # cdu in a real terminal against rxsim on a pty: quiet the periodic output with a setup
 # command, open a log file, request message 85 sub-type 0 from the menu, and find the reply's
 # hex line both in the receive area and, with CR LF, in the log file. Item 1 ends with status 0
-# and leaves the screen; SIGTERM ends with 143 and keeps the log; a failed send ends with 1.
+# and leaves the screen; SIGTERM ends with 143 and keeps the log; a line lost and back shows
+# frames again; a failed send ends with 1.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -89,6 +90,33 @@ for _ in $(seq 50); do [ -s "$E2E_WORK/cdu.status" ] && break; sleep 0.1; done
   e2e_fail "cdu ended with '$(cat "$E2E_WORK/cdu.status" 2>/dev/null)' after SIGTERM, not 143"
 grep -q $'^24 24 00 14 85 01 .*\r$' "$E2E_WORK/e2e2.log" ||
   e2e_fail "the log lost its lines: $(cat -A "$E2E_WORK/e2e2.log")"
+
+# A lost line: the receiver hangs up after 3 s and comes back on a new pty behind the same link a
+# second later; cdu reopens the line between keys (at most once a second) and shows frames again
+# without a key pressed. Only message 82 (one line a second, its time in it) is sent.
+link2="$E2E_WORK/com1b"
+"$E2E_BIN/rxsim" --link "$link2" --rates 0,1,0,0 --hangup-after 3 -v \
+  >"$E2E_WORK/rxsim2.out" 2>"$E2E_WORK/rxsim2.err" &
+E2E_PIDS+=($!)
+for _ in $(seq 100); do [ -e "$link2" ] && break; sleep 0.1; done
+[ -e "$link2" ] || e2e_fail "rxsim made no pty link: $(cat "$E2E_WORK/rxsim2.err")"
+e2e_start cdu4 env QX770_COM1="$link2" "$E2E_BIN/cdu"
+e2e_wait_for cdu4 '^24 24 00 0c 82 '
+for _ in $(seq 100); do grep -q 'line back on' "$E2E_WORK/rxsim2.err" && break; sleep 0.1; done
+grep -q 'line back on' "$E2E_WORK/rxsim2.err" || e2e_fail "rxsim did not come back: $(cat "$E2E_WORK/rxsim2.err")"
+before=$(e2e_capture cdu4)
+changed=0
+for _ in $(seq 60); do
+  [ "$(e2e_capture cdu4)" != "$before" ] && { changed=1; break; }
+  sleep 0.1
+done
+[ "$changed" = 1 ] || e2e_fail "cdu shows no frame after the line came back"
+cdu4_pid=$(pgrep -P "$(e2e_tmux display-message -p -t cdu4 '#{pane_pid}')" -x cdu ||
+           e2e_tmux display-message -p -t cdu4 '#{pane_pid}')
+# An idle cdu that rode out a lost line used almost no processor time (clock ticks, 1/100 s).
+ticks=$(awk '{print $14 + $15}' "/proc/$cdu4_pid/stat")
+[ "$ticks" -lt 50 ] || e2e_fail "cdu used $ticks ticks of processor time riding out a lost line"
+e2e_tmux kill-session -t cdu4
 
 # No receiver at all: the first command fails, the terminal is given back, the failure text
 # follows on it and the status is 1.
