@@ -506,6 +506,43 @@ TEST_F(DatadispFixture, F7OnlyOnTheMainScreen) {
   }
 }
 
+// --- F1: the CONTROLS menu once, then its command ---
+
+TEST_F(DatadispFixture, F1RunsTheControlsMenuAndItsPickOnce) {
+  start();
+  clear_sent();
+  keys({key::kF1, pc_key_for_char('5')});  // SEND SETUP: no entry box
+  run();
+  ASSERT_EQ(sent().size(), 24u) << sent_hex();
+  EXPECT_EQ(to_hex(std::span(sent()).first(5)), "24 24 00 14 01");
+  EXPECT_EQ(program().windows().open_windows(), 1);
+}
+
+TEST_F(DatadispFixture, F1LeftWithEscSendsNothing) {
+  start();
+  clear_sent();
+  const int opens = port().open_count();
+  keys({key::kF1, key::kEsc});
+  run();
+  EXPECT_EQ(sent_hex(), "");
+  EXPECT_EQ(port().open_count(), opens);
+  EXPECT_EQ(program().windows().open_windows(), 1);
+}
+
+TEST_F(DatadispFixture, DriverErrorAfterTheControlsMenuResetsThePort) {
+  start();
+  const int opens = port().open_count();
+  key(key::kF1);
+  then([this] {  // the driver reports an error while the menu is open
+    port().limit_next_write(0, EIO);
+    port().write_block(Bytes{0x00});
+  });
+  key(key::kEsc);
+  ASSERT_TRUE(steps(1));
+  EXPECT_EQ(port().open_count(), opens + 1);
+  EXPECT_TRUE(context().reader.skip_next_poll);
+}
+
 // --- the pending baud rate ---
 
 TEST_F(DatadispFixture, PendingBaudRateWaitsForTheTransmitBufferThenReopens) {
