@@ -66,7 +66,13 @@ Datadisp::Datadisp(Console& console, SerialPort& port, const Clock& clock,
   }
 }
 
-Datadisp::~Datadisp() = default;
+// An exception that run() does not end the run with still closes the logs on its way out.
+Datadisp::~Datadisp() {
+  try {
+    close();
+  } catch (...) {
+  }
+}
 
 void Datadisp::use_logs(std::unique_ptr<Logs> logs) {
   logs_ = std::move(logs);
