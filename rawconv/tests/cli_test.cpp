@@ -167,6 +167,15 @@ TEST_F(CliTest, AnInputThatDoesNotOpen) {
   EXPECT_FALSE(exists("DATA.BIN.OUT"));
 }
 
+TEST_F(CliTest, AnInputThatCannotBeReadToItsEnd) {
+  // /proc/self/mem opens for reading but its first page is not mapped: the first read fails.
+  fs::create_symlink("/proc/self/mem", dir_ / "DATA.LOG");
+  const Run r = run("DATA");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Could not read input file DATA.LOG\a\n");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "DATA.LOG"));
+}
+
 TEST_F(CliTest, AnOutputThatDoesNotOpen) {
   write_file(dir_ / "DATA.LOG", sample_log());
   fs::create_directory(dir_ / "DATA.OUT");

@@ -2,6 +2,8 @@
 #include "convert.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -304,24 +306,70 @@ TEST_F(ConvertTest, HeaderLines) {
 }
 
 TEST_F(ConvertTest, AFullDiskStopsTheConversion) {
+  // /dev/full is reached only through a link in the scratch directory.
+  struct stat st {};
+  if (::lstat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode) || major(st.st_rdev) != 1 ||
+      minor(st.st_rdev) != 7) {
+    GTEST_SKIP() << "/dev/full is not the character device 1,7";
+  }
+  fs::create_symlink("/dev/full", dir_ / "full");
   Bytes log;
   const Bytes epoch = join({fix_frame(base_fix()), kTime, kTrack});
-  for (int i = 0; i < 20000; ++i) log.insert(log.end(), epoch.begin(), epoch.end());
-  std::FILE* input = std::tmpfile();
-  ASSERT_NE(input, nullptr);
-  std::fwrite(log.data(), 1, log.size(), input);
-  std::rewind(input);
-  OutputFile report;
-  OutputFile pvt;
-  ASSERT_TRUE(report.open("/dev/full"));
-  ASSERT_TRUE(pvt.open((dir_ / "T.PVT").string()));
-  const ConvertResult result = convert_log(input, report, pvt);
-  std::fclose(input);
-  EXPECT_TRUE(result.write_failed);
-  EXPECT_LT(result.epochs,
-            20000u);  // 20000 lines are about 4 MB of report: it stops at the first MB
-  EXPECT_FALSE(report.close());
-  EXPECT_TRUE(pvt.close());
+  constexpr int kEpochs = 40000;  // 7.3 MB of report and 2 MB of PVT: both outgrow 1 MiB
+  for (int i = 0; i < kEpochs; ++i) log.insert(log.end(), epoch.begin(), epoch.end());
+
+  const std::size_t header = report_header().size();
+  std::size_t report_line = 0, pvt_line = 0;
+  {
+    char report_text[kMaxLineLength], pvt_text[kMaxLineLength];
+    EpochState state;
+    for (const auto& f : {fix_frame(base_fix()), kTime, kTrack}) {
+      if (apply_frame(state, f)) {
+        const LineEnds ends = format_epoch(state, report_text, pvt_text);
+        report_line = static_cast<std::size_t>(ends.report - report_text);
+        pvt_line = static_cast<std::size_t>(ends.pvt - pvt_text);
+      }
+    }
+  }
+  ASSERT_EQ(report_line, 183u);  // 181 characters and CR LF
+  ASSERT_EQ(pvt_line, 52u);
+  ASSERT_EQ(header, 386u);
+  // The conversion stops at the epoch whose line found the full file's 1 MiB buffer with less
+  // than kMaxLineLength (512) bytes of room: its flush is the first write, and it fails. The
+  // report's header and 5726 lines leave 1048576 - 386 - 5726 * 183 = 332 bytes: epoch 5727.
+  // The PVT file's 20156 lines leave 1048576 - 20156 * 52 = 464 bytes: epoch 20157.
+  struct Row {
+    const char* full;
+    std::uint64_t epochs;
+  } rows[] = {
+      {"T.OUT", 5727},
+      {"T.PVT", 20157},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.full);
+    std::FILE* input = std::tmpfile();
+    ASSERT_NE(input, nullptr);
+    std::fwrite(log.data(), 1, log.size(), input);
+    std::rewind(input);
+    const bool report_full = std::string(row.full) == "T.OUT";
+    OutputFile report;
+    OutputFile pvt;
+    ASSERT_TRUE(report.open((dir_ / (report_full ? "full" : "T.OUT")).string()));
+    ASSERT_TRUE(pvt.open((dir_ / (report_full ? "T.PVT" : "full")).string()));
+    const ConvertResult result = convert_log(input, report, pvt);
+    std::fclose(input);
+    EXPECT_TRUE(result.write_failed);
+    EXPECT_FALSE(result.read_failed);
+    EXPECT_EQ(result.epochs, row.epochs);
+    EXPECT_EQ(report.close(), !report_full);
+    EXPECT_EQ(pvt.close(), report_full);
+    // The other file holds exactly the epochs converted before the stop.
+    const std::string kept = read_file(dir_ / (report_full ? "T.PVT" : "T.OUT"));
+    EXPECT_EQ(kept.size(), report_full ? row.epochs * pvt_line : header + row.epochs * report_line);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "full"));
+    fs::remove(dir_ / "T.OUT");
+    fs::remove(dir_ / "T.PVT");
+  }
 }
 
 TEST(ProgressLine, RewritesInPlaceAndWipesItselfAtTheEnd) {
