@@ -6,12 +6,14 @@
 #include <exception>
 
 #include "cdu.h"
+#include "cli.h"
 #include "clock.h"
 #include "messages.h"
 #include "posix_serial_port.h"
 #include "terminal_console.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto answered = qx::cdu::answer_command_line(argc, argv)) return *answered;
   qx::cdu::RunResult result;
   try {
     // Destroyed in reverse order: the program (its log closed), the port, then the terminal.

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "cli.h"
 #include "clock.h"
 #include "datadisp.h"
 #include "posix_serial_port.h"
 #include "terminal_console.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto answered = qx::datadisp::answer_command_line(argc, argv)) return *answered;
   qx::datadisp::RunResult result;
   try {
     qx::TerminalConsole console;

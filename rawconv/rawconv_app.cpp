@@ -9,6 +9,7 @@
 #include "convert.h"
 #include "file_names.h"
 #include "output_file.h"
+#include "program_info.h"
 #include "progress.h"
 
 namespace qx::rawconv {
@@ -59,23 +60,85 @@ void message(std::ostream& err, std::string_view text, const std::string& name) 
   err << text << name << "\a\n" << std::flush;
 }
 
+// The options rawconv knows. They may stand anywhere among the arguments; any other argument
+// that starts with '-' is refused, so a log named "-X" is given as "./-X".
+enum class Option { help, version };
+struct OptionName {
+  std::string_view name;
+  Option option;
+};
+constexpr OptionName kOptions[] = {
+    {"-h", Option::help},
+    {"--help", Option::help},
+    {"--version", Option::version},
+};
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> file;  // the first argument that is not an option
+  std::optional<std::string> refused;  // the first argument that looks like an unknown option
+};
+
+CommandLine parse_command_line(std::span<const std::string> args) {
+  CommandLine line;
+  for (const std::string& arg : args) {
+    if (arg.empty() || arg[0] != '-') {
+      if (!line.file) line.file = arg;  // the arguments after it are ignored
+      continue;
+    }
+    const OptionName* known = nullptr;
+    for (const OptionName& option : kOptions) {
+      if (option.name == arg) known = &option;
+    }
+    if (known == nullptr) {
+      if (!line.refused) line.refused = arg;
+    } else if (known->option == Option::help) {
+      line.help = true;
+    } else {
+      line.version = true;
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 std::string usage() {
-  return "Usage: rawconv [FILE]\n"
+  return "Usage: rawconv [OPTION]... [FILE]\n"
          "Converts the raw receiver log FILE into two text tables: FILE.OUT, one report line per\n"
          "epoch (time, position, velocity, channels, fix, DOPs, error), and FILE.PVT (time,\n"
          "position, velocity). An extension of FILE is replaced. A FILE without an extension that\n"
-         "does not exist is tried as FILE.LOG and FILE.log. Without FILE the name is asked for.\n";
+         "does not exist is tried as FILE.LOG and FILE.log. Without FILE the name is asked for on\n"
+         "standard input. Options may stand anywhere; arguments after FILE are ignored; a FILE\n"
+         "whose name starts with '-' is given as ./-NAME.\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help    print this help and exit\n"
+         "  --version     print the version and exit\n"
+         "\n"
+         "Files: reads FILE, writes FILE.OUT and FILE.PVT beside it (replaced if they exist).\n"
+         "Environment: rawconv reads no environment variables.\n"
+         "Exit status: 0 the whole log converted; 1 a file could not be opened, read or written;\n"
+         "2 an unknown option.\n";
 }
 
 int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostream& out,
                 std::ostream& err, const RunOptions& options) {
-  if (args.size() == 1 && args[0] == "--help") {
-    out << usage();
+  const CommandLine line = parse_command_line(args);
+  if (line.refused) {
+    err << "rawconv: unknown option '" << *line.refused << "'\n" << usage() << std::flush;
+    return cli::kStatusBadUsage;
+  }
+  if (line.help) {
+    out << usage() << std::flush;
     return 0;
   }
-  const std::string name = args.empty() ? read_name(in, out) : args[0];
+  if (line.version) {
+    out << cli::version_text("rawconv") << std::flush;
+    return 0;
+  }
+  const std::string name = line.file ? *line.file : read_name(in, out);
 
   std::optional<OpenedInput> input = open_input(name);
   if (!input) {

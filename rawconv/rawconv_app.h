@@ -16,9 +16,10 @@ struct RunOptions {
 };
 
 // Runs the program with `args` (the command-line arguments after the program's name): the prompt
-// goes to `out`, the name is read from `in`, the messages about files go to `err`. Returns the
-// exit status: 0 when the whole input was converted, 1 when a file could not be opened, read or
-// written.
+// goes to `out`, the name is read from `in`, the messages about files go to `err`. -h/--help and
+// --version are answered on `out` (status 0) before any file is touched; another argument that
+// starts with '-' gets the usage on `err` (status 2). Returns the exit status: 0 when the whole
+// input was converted, 1 when a file could not be opened, read or written.
 int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostream& out,
                 std::ostream& err, const RunOptions& options = {});
 

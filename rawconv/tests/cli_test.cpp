@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "log_builder.h"
+#include "qx_version.h"
 
 namespace qx::rawconv {
 namespace {
@@ -232,13 +233,65 @@ TEST_F(CliTest, AnOutputThatIsTheInputIsRefused) {
 TEST_F(CliTest, HelpPrintsTheUsage) {
   Run r = run("--help");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Usage: rawconv [FILE]\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("Usage: rawconv [OPTION]... [FILE]\n", 0), 0u) << r.out;
   EXPECT_EQ(r.err, "");
 
   write_file(dir_ / "--help", sample_log());  // a log of that name is reached as ./--help
   r = run("./--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(dir_ / "--help.PVT"), kPvtLines);
+}
+
+// Options stand anywhere and are answered (or refused) before any file is opened; the first
+// other argument is the log. A log whose name starts with '-' is reached through its folder.
+TEST_F(CliTest, OptionsAnywhereAndUnknownOptionsRefused) {
+  struct Case {
+    const char* legend;
+    std::string args;
+    int status;
+    std::string out_start;
+    std::string err_start;
+  };
+  const std::string version = std::string("rawconv (qx770-tools) ") + kVersion + "\n";
+  const std::string usage = "Usage: rawconv [OPTION]... [FILE]\n";
+  const std::vector<Case> cases = {
+      {"-h", "-h", 0, usage, ""},
+      {"--version", "--version", 0, version, ""},
+      {"--version after the log", "DATA --version", 0, version, ""},
+      {"--help after the log and other words", "DATA x y --help", 0, usage, ""},
+      {"an unknown option first", "-x DATA", 2, "", "rawconv: unknown option '-x'\n" + usage},
+      {"an unknown option after the log", "DATA -x", 2, "", "rawconv: unknown option '-x'\n" + usage},
+      {"an unknown option beside --help", "--help --bogus", 2, "",
+       "rawconv: unknown option '--bogus'\n"},
+      {"a lone dash", "DATA -", 2, "", "rawconv: unknown option '-'\n"},
+      {"a double dash", "-- DATA", 2, "", "rawconv: unknown option '--'\n"},
+      {"an option with a value", "--version=2 DATA", 2, "",
+       "rawconv: unknown option '--version=2'\n"},
+  };
+  write_file(dir_ / "DATA.LOG", sample_log());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    const Run r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out.substr(0, c.out_start.size()), c.out_start);
+    if (c.out_start.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(r.err.substr(0, c.err_start.size()), c.err_start) << r.err;
+    if (c.err_start.empty()) {
+      EXPECT_EQ(r.err, "");
+    }
+    EXPECT_FALSE(exists("DATA.OUT"));
+    EXPECT_FALSE(exists("DATA.PVT"));
+  }
+
+  write_file(dir_ / "-X", sample_log());
+  const Run r = run("./-X --version=2");
+  EXPECT_EQ(r.status, 2);  // refused as a whole: nothing converted
+  EXPECT_FALSE(exists("-X.PVT"));
+  const Run converted = run("./-X other");
+  EXPECT_EQ(converted.status, 0);
+  EXPECT_EQ(read_file(dir_ / "-X.PVT"), kPvtLines);
 }
 
 // On a terminal (a pty from script(1)) a large conversion shows its progress on stderr and wipes

@@ -9,6 +9,9 @@
 #ifndef RXSIM_SOURCE_DIR
 #define RXSIM_SOURCE_DIR "."
 #endif
+#ifndef RXSIM_INSTALLED_ALMANAC
+#define RXSIM_INSTALLED_ALMANAC "../share/qx770-tools/sample.alm"
+#endif
 
 namespace qx::rxsim {
 
@@ -40,6 +43,10 @@ std::filesystem::path default_almanac_path(const std::filesystem::path& executab
       executable.parent_path() / ".." / ".." / "tests" / "data" / "sample.alm";
   if (!executable.empty() && std::filesystem::is_regular_file(beside, ec)) {
     return beside.lexically_normal();
+  }
+  const std::filesystem::path installed = executable.parent_path() / RXSIM_INSTALLED_ALMANAC;
+  if (!executable.empty() && std::filesystem::is_regular_file(installed, ec)) {
+    return installed.lexically_normal();
   }
   return std::filesystem::path(RXSIM_SOURCE_DIR) / "tests" / "data" / "sample.alm";
 }

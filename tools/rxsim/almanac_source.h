@@ -17,7 +17,8 @@ using AlmanacFrame = std::array<std::uint8_t, 1032>;
 std::variant<AlmanacFrame, std::string> read_almanac_frame(const std::filesystem::path& file);
 
 // tests/data/sample.alm of the source tree: beside the build's bin/ directory when the build
-// lies in the tree, else the tree rxsim was built from.
+// lies in the tree; for an installed rxsim, share/qx770-tools/sample.alm beside its bin/; else
+// the tree rxsim was built from.
 std::filesystem::path default_almanac_path(const std::filesystem::path& executable);
 
 }  // namespace qx::rxsim

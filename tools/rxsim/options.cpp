@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "gps_time.h"
+#include "program_info.h"
 
 namespace qx::rxsim {
 
@@ -71,6 +72,9 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
       "  rxsim --write-log test.log --epochs 600 --drop 0.01\n"
       "Stopping: Ctrl-C, SIGTERM or SIGHUP ends it cleanly (the link removed); one started\n"
       "with & in a shell stops with  kill %1  (or  kill PID  with the PID that  jobs -l  shows).\n"
+      "Files: --almanac FILE (default: the sample almanac installed with the tools) and --replay\n"
+      "FILE are read, --write-log FILE is written, --link PATH is made and removed again.\n"
+      "Environment: rxsim reads no environment variables.\n"
       "Exit status: 0 done (or stopped by a signal), 1 a file or the line failed, 2 bad options.");
 
   app.add_option("--lat", o.latitude_deg, "start latitude, degrees north, -89.9 to 89.9 (default 37.752)")->type_name("DEG")
@@ -132,6 +136,8 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
       ->check(CLI::PositiveNumber)->excludes(write_log)->excludes(replay)->group("Faults");
   app.add_option("--seed", o.faults.seed, "seed of the fault generator (default 1)")->type_name("N")
       ->group("Faults");
+  app.set_version_flag("--version", [] { return cli::version_text("rxsim"); },
+                       "print the version and exit");
   app.add_flag("-v,--verbose", o.verbose, "note received commands and events (a hang-up, the new pty path) on stderr");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -157,6 +163,9 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
     if (!o.replay && o.pace <= 0.0) {
       throw CLI::ValidationError("--pace", "0 (as fast as the line allows) is for --replay only");
     }
+  } catch (const CLI::CallForVersion& version) {
+    out << version.what();
+    return {std::nullopt, 0};
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     return {std::nullopt, 0};

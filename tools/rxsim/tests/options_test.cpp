@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "program_info.h"
 #include "test_support.h"
 
 namespace qx::rxsim {
@@ -119,6 +120,19 @@ TEST(RxsimOptions, HelpDocumentsEveryOption) {
                            "--hangup-after", "--seed", "--verbose"}) {
     EXPECT_NE(out.str().find(name), std::string::npos) << name;
   }
+}
+
+TEST(RxsimOptions, VersionNamesTheProgramAndTheRelease) {
+  std::ostringstream out, err;
+  ParseResult r = parse_options({"--version"}, out, err);
+  EXPECT_FALSE(r.options);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(out.str(), cli::version_text("rxsim"));
+  EXPECT_EQ(err.str(), "");
+
+  std::ostringstream help, help_err;
+  parse_options({"--help"}, help, help_err);
+  EXPECT_NE(help.str().find("--version"), std::string::npos);
 }
 
 }  // namespace

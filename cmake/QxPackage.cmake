@@ -1,0 +1,30 @@
+# `make package`: one Debian package of everything `make install` installs, under /usr. The
+# run-time dependencies (ncursesw, the C++ runtime) are found by dpkg-shlibdeps from the
+# programs themselves; the binaries are stripped, as Debian wants them.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${QX_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "host tools for the QX-770 GPS receiver board")
+# The long description: lines of at most 79 characters, as Debian wants them.
+set(CPACK_PACKAGE_DESCRIPTION
+    "Programs for the QX-770, a ten-channel GPS receiver board that talks to a host
+over an RS-232 serial line in a framed binary protocol.
+ datadisp: full-screen terminal monitor (live fix, time, DOPs, channel
+   tracking, raw traffic, data and raw logs, setup editor, commands, almanac
+   pages, satellite visibility schedule).
+ cdu: line console that sends every receiver command and shows every received
+   frame in hexadecimal, optionally logging it to a file.
+ rawconv: turns a raw log into a report table and a position, velocity and
+   time table.
+ rxsim: receiver simulator and raw-log replayer on a pseudo-terminal, for
+   trying the tools without the hardware.")
+set(CPACK_PACKAGE_CONTACT ${QX_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QX_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+include(CPack)
