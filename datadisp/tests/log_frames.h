@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "datadisp_fixture.h"
 #include "frame.h"
@@ -38,7 +38,7 @@ inline Bytes msg85(std::uint8_t sub = 0) {
 }
 
 // "logs.dat" with exactly these items on.
-inline Bytes logs_dat(std::initializer_list<int> items) {
+inline Bytes logs_dat(const std::vector<int>& items) {
   Bytes bytes(72, 0);
   for (int i : items) bytes[static_cast<std::size_t>(2 * i)] = 1;
   return bytes;

@@ -21,7 +21,7 @@ namespace {
 // `raw_name` (given to the setup values once the program has started), neither switched on.
 class LogRig : public DatadispRig {
  public:
-  explicit LogRig(std::initializer_list<int> items) {
+  explicit LogRig(const std::vector<int>& items) {
     write_file("logs.dat", logs_dat(items));
     then([this] {
       context().setup.data_log_name = data_name;
@@ -37,7 +37,7 @@ class LogRig : public DatadispRig {
 
 struct RecordCase {
   const char* legend;
-  std::initializer_list<int> items;
+  std::vector<int> items;
   std::vector<Bytes> frames;  // before the trigger (a type 83)
   std::string record;
 };
@@ -289,7 +289,7 @@ struct FailingWriter final : LogWriter {
 
 class InjectedLogRig : public LogRig {
  public:
-  explicit InjectedLogRig(std::initializer_list<int> items) : LogRig(items) {
+  explicit InjectedLogRig(const std::vector<int>& items) : LogRig(items) {
     program().use_logs(make_datadisp_logs(
         context(), [this](const std::filesystem::path& path, LogOpenMode, std::error_code&) {
           FailingWriter::Plan& plan = path.filename() == "oem.log" ? data_plan : raw_plan;
@@ -341,9 +341,10 @@ TEST(LogFailure, RestOfTheRecordNotWritten) {
   EXPECT_TRUE(rig.data_plan.closed);
 }
 
-// F8 on the setup screen advanced the names: an ON log is closed and opened again under the
-// new name, through the question when that file exists.
-TEST(LogRename, ReopensUnderTheNewName) {
+// F8 on the setup screen advances the names: an ON log is closed and opened again under the
+// new name, through the question when that file exists; Esc leaves it OFF (never ON without a
+// file), and the status line says so.
+TEST(LogRename, F8OnTheSetupScreenReopens) {
   struct Case {
     const char* legend;
     std::uint16_t answer;
@@ -352,6 +353,7 @@ TEST(LogRename, ReopensUnderTheNewName) {
   };
   const std::vector<Case> cases = {
       {"overwrite", 0x186F /* o */, LogState::on, "PDOP = 0.00\r\n"},
+      {"append", 0x1E41 /* A */, LogState::on, "older\r\nPDOP = 0.00\r\n"},
       {"Esc leaves it OFF", key::kEsc, LogState::off, "older\r\n"},
   };
   for (const Case& c : cases) {
@@ -360,17 +362,28 @@ TEST(LogRename, ReopensUnderTheNewName) {
     rig.write_file("oem1.log", Bytes{'o', 'l', 'd', 'e', 'r', '\r', '\n'});
     rig.key(key::kF5);
     rig.receive_later(msg83());
-    rig.run();
-    rig.context().setup.data_log_name = "oem1.log";
-    rig.key(c.answer);
-    rig.program().logs().names_changed();
+    rig.keys({key::kEsc, '4', key::kF8, c.answer});
     rig.receive_later(msg83());
     rig.run();
+    EXPECT_EQ(rig.context().setup.data_log_name, "oem1.log");
     EXPECT_EQ(rig.data(), c.state);
     EXPECT_EQ(rig.file("oem.log"), "PDOP = 0.00\r\n");
     EXPECT_EQ(rig.file("oem1.log"), c.new_file);
     EXPECT_EQ(rig.text_at(2, 4, 14), c.state == LogState::on ? " DATA LOG ON  " : " DATA LOG OFF ");
   }
+}
+
+// A log in ERROR is opened again under its new name too.
+TEST(LogRename, ErrorLogReopens) {
+  LogRig rig({12});
+  std::filesystem::create_directory(rig.path("oem.log"));
+  rig.keys({key::kF5, 0x184F /* O */});  // a directory: ERROR
+  rig.run();
+  ASSERT_EQ(rig.data(), LogState::error);
+  rig.keys({'4', key::kF8});
+  rig.run();
+  EXPECT_EQ(rig.data(), LogState::on);
+  EXPECT_TRUE(std::filesystem::is_regular_file(rig.path("oem1.log")));
 }
 
 TEST(LogRename, UnchangedNamesAndOffLogsStay) {
