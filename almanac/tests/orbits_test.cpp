@@ -24,17 +24,20 @@ TEST(LoadOrbits, DecodesTheScheduleFields) {
   const OrbitRecord& o = orbits[9];
   ASSERT_TRUE(o.valid);
   EXPECT_EQ(o.toa_abs, 614400.0 + 65535.0 * 604800.0);
+  // Expected values worked out apart from the code: e = 0x2000 / 2^21, 1 - e^2 = 1 - 2^-16,
+  // n = sqrt(3.986008e14 / a^3) rad/s, the node rate less the earth's rotation
+  // 7.2921151467e-5 rad/s, and the sine and cosine of the 0.25 rad argument of perigee.
   EXPECT_EQ(o.e, 0.00390625);
-  EXPECT_EQ(o.one_minus_e2, 1.0 - 0.00390625 * 0.00390625);
-  EXPECT_EQ(o.sqrt_one_minus_e2, std::sqrt(o.one_minus_e2));
+  EXPECT_EQ(o.one_minus_e2, 0.9999847412109375);
+  EXPECT_DOUBLE_EQ(o.sqrt_one_minus_e2, 0.9999923705763647);
   EXPECT_EQ(o.a, 26560000.0);
-  EXPECT_EQ(o.n, std::sqrt(398600800000000.0 / (26560000.0 * 26560000.0 * 26560000.0)));
+  EXPECT_DOUBLE_EQ(o.n, 1.4585689932858196e-4);
   EXPECT_EQ(o.m0, 0.5);
   EXPECT_EQ(o.incl, 1.0);
   EXPECT_EQ(o.node0, -0.5);
-  EXPECT_EQ(o.node_rate, -512.0 / 68719476736.0 - 7.2921151467e-05);
-  EXPECT_EQ(o.sin_w, std::sin(0.25));
-  EXPECT_EQ(o.cos_w, std::cos(0.25));
+  EXPECT_DOUBLE_EQ(o.node_rate, -7.292860204759692e-05);
+  EXPECT_DOUBLE_EQ(o.sin_w, 0.24740395925452294);
+  EXPECT_DOUBLE_EQ(o.cos_w, 0.96891242171064473);
   for (std::size_t k = 0; k < orbits.size(); ++k) EXPECT_EQ(orbits[k].valid, k == 9) << k;
 }
 

@@ -1,6 +1,8 @@
 #include "visibility.h"
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,18 +17,25 @@ namespace {
 
 TEST(ObserverSetup, PositionAndRows) {
   const Observer o = observer_setup(37.75, -122.5, 10.0);
-  // The same point as the geodesy conversion (which differs only in its degree factor).
-  const EcefPosition p = geodetic_to_ecef(37.75, -122.5, 0.0);
-  EXPECT_NEAR(o.x, p.x, 1e-6);
-  EXPECT_NEAR(o.y, p.y, 1e-6);
-  EXPECT_NEAR(o.z, p.z, 1e-6);
-  const double phi = 37.75 * 3.141592653589793 / 180.0, lam = -122.5 * 3.141592653589793 / 180.0;
-  EXPECT_EQ(o.down[0], static_cast<float>(-std::cos(phi) * std::cos(lam)));
-  EXPECT_EQ(o.down[2], static_cast<float>(-std::sin(phi)));
-  EXPECT_EQ(o.north[2], static_cast<float>(std::cos(phi)));
-  EXPECT_EQ(o.east[0], static_cast<float>(-std::sin(lam)));
-  EXPECT_EQ(o.east[2], 0.0f);
-  EXPECT_EQ(o.sin_mask, std::sin(10.0 * 3.141592653589793 / 180.0));
+  // Worked independently (WGS-84, height 0): the point and its down, north and east unit
+  // vectors at 37.75 N 122.5 W.
+  EXPECT_NEAR(o.x, -2713075.708, 0.001);
+  EXPECT_NEAR(o.y, -4258675.809, 0.001);
+  EXPECT_NEAR(o.z, 3883540.629, 0.001);
+  const struct {
+    const char* legend;
+    std::array<float, 3> row;
+    std::array<double, 3> expected;
+  } rows[] = {
+      {"down", o.down, {0.424837198, 0.666860823, -0.612217280}},
+      {"north", o.north, {0.328944105, 0.516338817, 0.790689574}},
+      {"east", o.east, {0.843391446, -0.537299608, 0.0}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.legend);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(r.row[i], r.expected[i], 1e-7) << i;
+  }
+  EXPECT_DOUBLE_EQ(o.sin_mask, 0.17364817766693033);  // sin 10 degrees
 }
 
 TEST(LineOfSight, StraightUpAndDueEast) {
@@ -99,10 +108,27 @@ TEST_F(SampleSky, LookAnglesAgreeWithKeplerIteration) {
 
 TEST_F(SampleSky, MaskAndMissingAlmanac) {
   const double t = gps_seconds_from_utc(LocalTime{2012, 9, 20, 6, 0, 0});
-  const auto low = visible_satellites(orbits_, t, 37.75, -122.5, 0.0);
-  const auto high = visible_satellites(orbits_, t, 37.75, -122.5, 45.0);
-  EXPECT_GT(low.size(), high.size());
-  for (const auto& s : high) EXPECT_GT(s.elevation_deg, 45.0);
+  // The PRNs above each mask, by the independent Kepler propagation, and as listed.
+  const auto reference = [&](double mask) {
+    std::vector<int> prns;
+    for (int prn = 1; prn <= kAlmanacPages; ++prn) {
+      const AlmanacPage& page = pages_[static_cast<std::size_t>(prn - 1)];
+      if (page.valid && test::look_angles(37.75, -122.5, test::kepler_position(page, t)).elevation_deg > mask) {
+        prns.push_back(prn);
+      }
+    }
+    return prns;
+  };
+  const auto listed = [&](double mask) {
+    std::vector<int> prns;
+    for (const auto& s : visible_satellites(orbits_, t, 37.75, -122.5, mask)) prns.push_back(s.prn);
+    return prns;
+  };
+  EXPECT_EQ(listed(0.0), reference(0.0));
+  EXPECT_EQ(listed(45.0), reference(45.0));
+  // The sample almanac's sky over San Francisco at 06:00 UTC on 20 September 2012.
+  EXPECT_EQ(listed(0.0), (std::vector<int>{1, 3, 6, 9, 11, 14, 18, 19, 22, 31, 32}));
+  EXPECT_EQ(listed(45.0), (std::vector<int>{14, 22}));
   EXPECT_TRUE(visible_satellites(OrbitTable{}, t, 37.75, -122.5, 0.0).empty());
 }
 

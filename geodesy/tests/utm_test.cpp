@@ -120,9 +120,11 @@ TEST(TransverseMercator, OriginAndSymmetry) {
   EXPECT_DOUBLE_EQ(east.x, -west.x);
   EXPECT_DOUBLE_EQ(east.y, west.y);
   // Across the antimeridian the longitude difference wraps instead of spanning 2 pi.
+  // The point lies 0.02 rad east of the central meridian, 0.2 rad north: the textbook series
+  // (worked apart from the code) gives x = 124994.211 m, y = 1266997.642 m.
   const PlaneXY wrapped = transverse_mercator(0.0, kUtmPi - 0.01, kUtmK0, 0.2, -kUtmPi + 0.01);
-  EXPECT_GT(wrapped.x, 0.0);
-  EXPECT_LT(wrapped.x, 200000.0);
+  EXPECT_NEAR(wrapped.x, 124994.211, 0.01);
+  EXPECT_NEAR(wrapped.y, 1266997.642, 0.01);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "console.h"
@@ -119,13 +120,39 @@ TEST(Signals, OneSignalOnlyRecords) {
   EXPECT_EQ(end.written, "");
 }
 
-TEST(Signals, HandlersAreRemovedAgain) {
-  struct sigaction before {};
-  sigaction(SIGTERM, nullptr, &before);
-  { SignalHandlers handlers; }
-  struct sigaction after {};
-  sigaction(SIGTERM, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, before.sa_handler);
+extern "C" void marker_handler(int) {}
+
+// The handler of `signal` as a pointer, whichever form it was installed in.
+void* handler_of(int signal) {
+  struct sigaction now {};
+  sigaction(signal, nullptr, &now);
+  return (now.sa_flags & SA_SIGINFO) != 0 ? reinterpret_cast<void*>(now.sa_sigaction)
+                                          : reinterpret_cast<void*>(now.sa_handler);
+}
+
+TEST(Signals, HandlersAreInstalledAndTheOnesBeforeComeBack) {
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT, SIGSEGV, SIGABRT};
+  // A handler of someone else's before, so that coming back means more than "the default".
+  struct sigaction marker {};
+  marker.sa_handler = marker_handler;
+  sigemptyset(&marker.sa_mask);
+  struct sigaction saved_term {};
+  sigaction(SIGTERM, &marker, &saved_term);
+  void* before[std::size(signals)];
+  for (std::size_t i = 0; i < std::size(signals); ++i) before[i] = handler_of(signals[i]);
+  ASSERT_EQ(before[1], reinterpret_cast<void*>(marker_handler));
+  {
+    SignalHandlers handlers;
+    for (std::size_t i = 0; i < std::size(signals); ++i) {
+      SCOPED_TRACE(signals[i]);
+      EXPECT_NE(handler_of(signals[i]), before[i]) << "not installed";
+    }
+  }
+  for (std::size_t i = 0; i < std::size(signals); ++i) {
+    SCOPED_TRACE(signals[i]);
+    EXPECT_EQ(handler_of(signals[i]), before[i]) << "not removed";
+  }
+  sigaction(SIGTERM, &saved_term, nullptr);
 }
 
 }  // namespace

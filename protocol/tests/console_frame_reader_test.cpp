@@ -28,53 +28,71 @@ class RecordingSink : public ConsoleFrameSink {
   std::vector<Bytes> frames;
 };
 
-class ConsoleReader : public ::testing::Test {
- protected:
-  void feed(const Bytes& bytes) {
-    for (std::uint8_t b : bytes) reader.feed(b);
-  }
-  using Events = std::vector<std::string>;
+using Events = std::vector<std::string>;
 
-  RecordingSink sink;
-  ConsoleFrameReader reader{sink};
+// One row: the bytes fed to a fresh reader, the outputs in order, and the frames shown.
+struct FeedRow {
+  std::string legend;
+  Bytes bytes;
+  Events events;
+  std::vector<Bytes> frames;
 };
 
-TEST_F(ConsoleReader, ShowsTheTenByteFrame) {
-  feed(kTenByteFrame);
-  EXPECT_EQ(sink.events, Events{"frame 10"});
-  EXPECT_EQ(sink.frames.at(0), kTenByteFrame);
+std::vector<FeedRow> feed_rows() {
+  Bytes bad_checksum = kTenByteFrame;
+  bad_checksum[6] = 0x86;
+  Bytes wrong_last = kTenByteFrame;
+  wrong_last[9] = 0x00;
+  Bytes with_sync = make_frame(0x84, 24);
+  test::set_bytes(with_sync, 5, {'$', '$', 0x00, 0x02});
+  Bytes wrapping(300, 0x55);
+  wrapping.back() = 0x0D;
+  const Bytes f = kTenByteFrame;
+  const auto above = [&](std::uint8_t high, std::uint8_t low) {
+    // The body bytes after the header are strays; the frame after them is found at once.
+    return concat({{'$', '$', high, low, 0x86, 0x11, 0x12}, f});
+  };
+  const std::string strays3 = "SPURIOUS CHARACTER(S) RECEIVED - 3 - 12";
+  return {
+      {"the ten-byte frame", f, {"frame 10"}, {f}},
+      {"strays reported when the next frame starts", concat({{0x41, 0x42, 0xC3}, f}),
+       {"SPURIOUS CHARACTER(S) RECEIVED - 3 - c3", "frame 10"}, {f}},
+      {"the stray count wraps at eight bits", concat({wrapping, f}),
+       {"SPURIOUS CHARACTER(S) RECEIVED - 44 - 0d", "frame 10"}, {f}},
+      {"each report starts the count again", concat({{0x41}, f, {0x42}, f, f}),
+       {"SPURIOUS CHARACTER(S) RECEIVED - 1 - 41", "frame 10",
+        "SPURIOUS CHARACTER(S) RECEIVED - 1 - 42", "frame 10", "frame 10"},
+       {f, f, f}},
+      // 'A' is reported at the first '$'; the '$' and 'x' then count 2, and the last stray
+      // byte is still 'A' (the pair does not change it).
+      {"a sync followed by another byte counts two strays", concat({{'A', '$', 'x'}, f}),
+       {"SPURIOUS CHARACTER(S) RECEIVED - 1 - 41", "SPURIOUS CHARACTER(S) RECEIVED - 2 - 41",
+        "frame 10"},
+       {f}},
+      {"a checksum error is reported, the frame not shown", concat({bad_checksum, f}),
+       {"CHECKSUM ERROR", "frame 10"}, {f}},
+      {"a wrong last byte is still shown", wrong_last, {"frame 10"}, {wrong_last}},
+      {"frames back to back, a sync in a body", concat({f, with_sync, f}),
+       {"frame 10", "frame 24", "frame 10"}, {f, with_sync, f}},
+      {"a zero length is abandoned silently", concat({{'$', '$', 0x00, 0x00}, f}), {"frame 10"}, {f}},
+      {"L = 1021 is above the buffer", above(0x04, 0x0D), {strays3, "frame 10"}, {f}},
+      {"L = 1028 (an almanac frame)", above(0x04, 0x04), {strays3, "frame 10"}, {f}},
+      {"L = 65535", above(0xFF, 0xFF), {strays3, "frame 10"}, {f}},
+  };
 }
 
-TEST_F(ConsoleReader, StrayBytesAreReportedWhenTheNextFrameStarts) {
-  feed(concat({{0x41, 0x42, 0xC3}, kTenByteFrame}));
-  EXPECT_EQ(sink.events,
-            (Events{"SPURIOUS CHARACTER(S) RECEIVED - 3 - c3", "frame 10"}));
+TEST(ConsoleReader, FeedsAndWhatComesOut) {
+  for (const FeedRow& row : feed_rows()) {
+    SCOPED_TRACE(row.legend);
+    RecordingSink sink;
+    ConsoleFrameReader reader(sink);
+    for (std::uint8_t b : row.bytes) reader.feed(b);
+    EXPECT_EQ(sink.events, row.events);
+    EXPECT_EQ(sink.frames, row.frames);
+  }
 }
 
-TEST_F(ConsoleReader, StrayCountWrapsAtEightBits) {
-  Bytes strays(300, 0x55);
-  strays.back() = 0x0D;
-  feed(concat({strays, kTenByteFrame}));
-  EXPECT_EQ(sink.events,
-            (Events{"SPURIOUS CHARACTER(S) RECEIVED - 44 - 0d", "frame 10"}));
-}
-
-TEST_F(ConsoleReader, SyncFollowedByAnotherByteCountsTwoStrays) {
-  // 'A' is reported at the first '$'; the '$' and 'x' then count 2, and the last stray byte
-  // is still 'A' (the pair does not change it).
-  feed(concat({{'A', '$', 'x'}, kTenByteFrame}));
-  EXPECT_EQ(sink.events, (Events{"SPURIOUS CHARACTER(S) RECEIVED - 1 - 41",
-                                 "SPURIOUS CHARACTER(S) RECEIVED - 2 - 41", "frame 10"}));
-}
-
-TEST_F(ConsoleReader, ChecksumErrorIsReportedAndTheFrameNotShown) {
-  Bytes bad = kTenByteFrame;
-  bad[6] = 0x86;
-  feed(concat({bad, kTenByteFrame}));
-  EXPECT_EQ(sink.events, (Events{"CHECKSUM ERROR", "frame 10"}));
-}
-
-TEST_F(ConsoleReader, OneDamagedByteBeforeTheLineFeedIsNeverShown) {
+TEST(ConsoleReader, OneDamagedByteBeforeTheLineFeedIsNeverShown) {
   for (std::size_t offset = 0; offset + 1 < kTenByteFrame.size(); ++offset) {
     SCOPED_TRACE("offset " + std::to_string(offset));
     RecordingSink fresh_sink;
@@ -86,56 +104,22 @@ TEST_F(ConsoleReader, OneDamagedByteBeforeTheLineFeedIsNeverShown) {
   }
 }
 
-TEST_F(ConsoleReader, WrongLastByteIsStillShown) {
-  Bytes frame = kTenByteFrame;
-  frame[9] = 0x00;
-  feed(frame);
-  EXPECT_EQ(sink.events, Events{"frame 10"});
-  EXPECT_EQ(sink.frames.at(0), frame);
-}
-
-TEST_F(ConsoleReader, FramesBackToBackAndSyncInTheBody) {
-  Bytes with_sync = make_frame(0x84, 24);
-  test::set_bytes(with_sync, 5, {'$', '$', 0x00, 0x02});
-  feed(concat({kTenByteFrame, with_sync, kTenByteFrame}));
-  EXPECT_EQ(sink.events, (Events{"frame 10", "frame 24", "frame 10"}));
-  EXPECT_EQ(sink.frames.at(1), with_sync);
-}
-
-TEST_F(ConsoleReader, ZeroLengthIsAbandonedSilently) {
-  feed(concat({{'$', '$', 0x00, 0x00}, kTenByteFrame}));
-  EXPECT_EQ(sink.events, Events{"frame 10"});
-}
-
-TEST_F(ConsoleReader, LargestFrameTheBufferHoldsIsShown) {
+TEST(ConsoleReader, LargestFrameTheBufferHoldsIsShown) {
+  RecordingSink sink;
+  ConsoleFrameReader reader(sink);
   const Bytes frame = make_frame(0x86, ConsoleFrameReader::kBufferSize);  // L = 1020
-  feed(frame);
+  for (std::uint8_t b : frame) reader.feed(b);
   EXPECT_EQ(sink.events, Events{"frame 1024"});
   EXPECT_EQ(sink.frames.at(0), frame);
 }
 
-TEST_F(ConsoleReader, LengthAboveTheBufferDropsTheFrameAndHuntsOn) {
-  struct Case {
-    std::string legend;
-    std::uint8_t high, low;
-  };
-  const Case cases[] = {{"L = 1021", 0x04, 0x0D}, {"L = 1028 (an almanac frame)", 0x04, 0x04},
-                        {"L = 65535", 0xFF, 0xFF}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.legend);
-    sink.events.clear();
-    // The body bytes after the header are strays; the frame after them is found at once.
-    feed(concat({{'$', '$', c.high, c.low, 0x86, 0x11, 0x12}, kTenByteFrame}));
-    EXPECT_EQ(sink.events,
-              (Events{"SPURIOUS CHARACTER(S) RECEIVED - 3 - 12", "frame 10"}));
-  }
-}
-
-TEST_F(ConsoleReader, OversizedAlmanacFrameLeavesTheNextFrameIntact) {
+TEST(ConsoleReader, OversizedAlmanacFrameLeavesTheNextFrameIntact) {
+  RecordingSink sink;
+  ConsoleFrameReader reader(sink);
   // A 1032-byte almanac frame does not fit: its bytes are hunted over (a '$' in its body would
   // start a header), and the frame after it is shown.
   Bytes almanac = make_frame(0x86, 1032);
-  feed(concat({almanac, kTenByteFrame}));
+  for (std::uint8_t b : concat({almanac, kTenByteFrame})) reader.feed(b);
   ASSERT_FALSE(sink.events.empty());
   EXPECT_EQ(sink.events.back(), "frame 10");
   EXPECT_EQ(sink.events.front(), "SPURIOUS CHARACTER(S) RECEIVED - 4 - 0a");  // 1028 mod 256

@@ -379,12 +379,32 @@ TEST_F(Decoder, LongerFramesAndOtherTypes) {
 }
 
 TEST_F(Decoder, NullLinksDropWhatWouldGoThroughThem) {
-  const DecoderLinks none;
-  decode_message(make_frame(0x86, 1032), state, none);
-  Bytes f = make_frame(0x01, 8);
-  set_bytes(f, 5, {1});
-  decode_message(f, state, none);
-  EXPECT_TRUE(port.sent().empty());
+  Bytes ask = make_frame(0x01, 8);
+  set_bytes(ask, 5, {1});
+  const Bytes reply_frame{0x24, 0x24, 0x00, 0x06, 0x02, 0x00, 0x85, 0x01, 0x80, 0x0A};
+  struct Row {
+    const char* legend;
+    DecoderLinks links;
+    bool stored, replied, shown;
+  };
+  const Row rows[] = {
+      {"all three", links, true, true, true},
+      {"none", DecoderLinks{}, false, false, false},
+      {"reply only: sent, not shown", DecoderLinks{nullptr, nullptr, &reply}, false, true, false},
+      {"traffic only: nothing to show", DecoderLinks{nullptr, &traffic, nullptr}, false, false, false},
+      {"almanac only", DecoderLinks{&almanac, nullptr, nullptr}, true, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.legend);
+    port.clear_sent();
+    almanac.stored.clear();
+    traffic.shown.clear();
+    EXPECT_EQ(decode_message(make_frame(0x86, 1032), state, row.links), 1);
+    EXPECT_EQ(decode_message(ask, state, row.links), 1);
+    EXPECT_EQ(almanac.stored.size(), row.stored ? 1u : 0u);
+    EXPECT_EQ(port.sent(), row.replied ? reply_frame : Bytes{});
+    EXPECT_EQ(traffic.shown, row.shown ? std::vector<Bytes>{reply_frame} : std::vector<Bytes>{});
+  }
 }
 
 }  // namespace
