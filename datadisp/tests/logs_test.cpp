@@ -38,8 +38,9 @@ class LogRig : public DatadispRig {
 struct RecordCase {
   const char* legend;
   std::vector<int> items;
-  std::vector<Bytes> frames;  // before the trigger (a type 83)
+  std::vector<Bytes> frames;  // before the trigger
   std::string record;
+  Bytes trigger = msg83();
 };
 
 Bytes position_frame() {
@@ -66,6 +67,19 @@ Bytes ned_frame() {
   return f;
 }
 
+Bytes speed_frame() {
+  Bytes f = msg81();
+  put_be(f, 23, 123, 2);
+  put_be(f, 25, 12340, 2);
+  return f;
+}
+
+Bytes channels_frame() {
+  Bytes f = msg83();
+  set_bytes(f, 12, {0x83, 5, 40, 61, 255, 9});  // channel 1: state, PRN, signal, el, az, accuracy
+  return f;
+}
+
 Bytes utm_frame() {
   Bytes f = msg81();
   set_bytes(f, 5, {0x60});
@@ -82,6 +96,12 @@ Bytes pdop_cutoff_frame() {
   return f;
 }
 
+std::string repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST(DataLogRecord, ItemsAsWritten) {
   const std::vector<RecordCase> cases = {
       {"items 0 and 12, format 0", {0, 12}, {position_frame()},
@@ -93,6 +113,13 @@ TEST(DataLogRecord, ItemsAsWritten) {
       {"item 18 before the first refresh", {18}, {}, "Fix time =    :  :   \r\n"},
       {"items 15 to 17 in the north/east/down format", {15, 16, 17}, {ned_frame()},
        "North East Down = 0012 -045 -003 M/S\r\n"},
+      {"items 15 to 17 in the speed and heading format", {15, 16, 17}, {speed_frame()},
+       "Speed = 12.3 K/H\r\nHeading = 123.40\r\n"},
+      {"channel lines", {6, 7, 8, 9, 10}, {},
+       "Sats  =   05   " + repeat(" 00   ", 9) + "\r\nSig   =  040  " + repeat(" 000  ", 9) +
+           "\r\nAz    =  357   " + repeat("000   ", 9) + "\r\nEl    =   61   " +
+           repeat(" 00   ", 9) + "\r\nAcy   =  009  " + repeat(" 000  ", 9) + "\r\n",
+       channels_frame()},
       {"item 2 in the UTM format", {0, 2}, {utm_frame()}, "UTM = 4179000S 545000 10 10\r\n"},
       {"no item selected", {}, {position_frame()}, ""},
   };
@@ -101,7 +128,7 @@ TEST(DataLogRecord, ItemsAsWritten) {
     LogRig rig(c.items);
     rig.key(key::kF5);
     for (const Bytes& f : c.frames) rig.receive_later(f);
-    rig.receive_later(msg83());
+    rig.receive_later(c.trigger);
     rig.run();
     EXPECT_EQ(rig.data(), LogState::on);
     EXPECT_EQ(rig.file("oem.log"), c.record);
