@@ -1,14 +1,44 @@
 #include "convert.h"
 
+#include <optional>
+
 #include "epoch.h"
+#include "gpx.h"
 #include "log_frame_scanner.h"
+#include "sentences.h"
 
 namespace qx::rawconv {
 
+namespace {
+
+bool any_failed(const OutputFile& report, const OutputFile& pvt, const Exports& exports) {
+  return report.failed() || pvt.failed() || (exports.nmea != nullptr && exports.nmea->failed()) ||
+         (exports.gpx != nullptr && exports.gpx->failed());
+}
+
+// The exports' text of one epoch; the facts are worked out once for both.
+void export_epoch(const EpochState& state, const Exports& exports, nmea::GpxTrack& track) {
+  const nmea::EpochFacts facts = nmea::epoch_facts(state);
+  if (exports.nmea != nullptr) {
+    char* out = exports.nmea->reserve(nmea::kMaxEpochSentences);
+    exports.nmea->commit(nmea::write_sentences(state, facts, out));
+  }
+  if (exports.gpx != nullptr) {
+    char* out = exports.gpx->reserve(nmea::GpxTrack::kMaxPointText);
+    exports.gpx->commit(track.add(state, facts, out));
+  }
+}
+
+}  // namespace
+
 ConvertResult convert_log(std::FILE* input, OutputFile& report, OutputFile& pvt,
-                          const ProgressFn& progress) {
+                          const ProgressFn& progress, const Exports& exports) {
   ConvertResult result;
   report.write(report_header());
+  const bool exporting = exports.nmea != nullptr || exports.gpx != nullptr;
+  nmea::GpxTrack track;
+  if (exports.gpx != nullptr) exports.gpx->write(nmea::GpxTrack::header(exports.track_name,
+                                                                        exports.creator));
   LogFrameScanner scanner(input);
   EpochState state;
   std::uint64_t read_bytes = 0;
@@ -19,8 +49,9 @@ ConvertResult convert_log(std::FILE* input, OutputFile& report, OutputFile& pvt,
       const LineEnds ends = format_epoch(state, report_line, pvt_line);
       report.commit(ends.report);
       pvt.commit(ends.pvt);
+      if (exporting) export_epoch(state, exports, track);
       ++result.epochs;
-      if (report.failed() || pvt.failed()) break;  // a full disk: nothing more can be kept
+      if (any_failed(report, pvt, exports)) break;  // a full disk: nothing more can be kept
     }
     // A new block was read: every frame of the blocks before it has been converted.
     if (progress && scanner.bytes_read() != read_bytes) {
@@ -28,10 +59,11 @@ ConvertResult convert_log(std::FILE* input, OutputFile& report, OutputFile& pvt,
       read_bytes = scanner.bytes_read();
     }
   }
+  if (exports.gpx != nullptr && !exports.gpx->failed()) exports.gpx->write(track.footer());
   result.bytes_read = scanner.bytes_read();
   if (progress) progress(result.bytes_read, result.epochs);
   result.read_failed = scanner.read_failed();
-  result.write_failed = report.failed() || pvt.failed();
+  result.write_failed = any_failed(report, pvt, exports);
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "output_file.h"
 
@@ -19,9 +20,18 @@ struct ConvertResult {
 // Called after each block of input with the bytes read and the epochs written so far.
 using ProgressFn = std::function<void(std::uint64_t bytes_read, std::uint64_t epochs)>;
 
+// The exports written beside the tables in the same pass, each when its file is given.
+struct Exports {
+  OutputFile* nmea = nullptr;  // the epochs' NMEA 0183 sentences
+  OutputFile* gpx = nullptr;   // a GPX track of the epochs with a position
+  std::string track_name;      // the GPX track's name (the log's file name)
+  std::string creator;         // the GPX creator ("rawconv VERSION")
+};
+
 // Writes the report header, then one line to each file per epoch of `input`, read from its
-// current position to its end. The files are left open (and buffered) for the caller to close.
+// current position to its end, and the exports' text of each epoch. The files are left open (and
+// buffered) for the caller to close. A failed write to any of them stops the conversion.
 ConvertResult convert_log(std::FILE* input, OutputFile& report, OutputFile& pvt,
-                          const ProgressFn& progress = {});
+                          const ProgressFn& progress = {}, const Exports& exports = {});
 
 }  // namespace qx::rawconv

@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert.h"
 #include "file_names.h"
 #include "output_file.h"
 #include "program_info.h"
 #include "progress.h"
+#include "qx_version.h"
 
 namespace qx::rawconv {
 
@@ -56,13 +59,19 @@ std::string read_name(std::istream& in, std::ostream& out) {
   return name;
 }
 
+// The file name without its folders: the GPX track's name.
+std::string base_name(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
 void message(std::ostream& err, std::string_view text, const std::string& name) {
   err << text << name << "\a\n" << std::flush;
 }
 
 // The options rawconv knows. They may stand anywhere among the arguments; any other argument
 // that starts with '-' is refused, so a log named "-X" is given as "./-X".
-enum class Option { help, version };
+enum class Option { help, version, nmea, gpx };
 struct OptionName {
   std::string_view name;
   Option option;
@@ -71,11 +80,15 @@ constexpr OptionName kOptions[] = {
     {"-h", Option::help},
     {"--help", Option::help},
     {"--version", Option::version},
+    {"--nmea", Option::nmea},
+    {"--gpx", Option::gpx},
 };
 
 struct CommandLine {
   bool help = false;
   bool version = false;
+  bool nmea = false;  // also write NAME.nmea
+  bool gpx = false;   // also write NAME.gpx
   std::optional<std::string> file;  // the first argument that is not an option
   std::optional<std::string> refused;  // the first argument that looks like an unknown option
 };
@@ -93,10 +106,13 @@ CommandLine parse_command_line(std::span<const std::string> args) {
     }
     if (known == nullptr) {
       if (!line.refused) line.refused = arg;
-    } else if (known->option == Option::help) {
-      line.help = true;
     } else {
-      line.version = true;
+      switch (known->option) {
+        case Option::help: line.help = true; break;
+        case Option::version: line.version = true; break;
+        case Option::nmea: line.nmea = true; break;
+        case Option::gpx: line.gpx = true; break;
+      }
     }
   }
   return line;
@@ -116,8 +132,11 @@ std::string usage() {
          "Options:\n"
          "  -h, --help    print this help and exit\n"
          "  --version     print the version and exit\n"
+         "  --nmea        also write FILE.nmea: the epochs as NMEA 0183 sentences\n"
+         "  --gpx         also write FILE.gpx: the epochs with a position as a GPX 1.1 track\n"
          "\n"
-         "Files: reads FILE, writes FILE.OUT and FILE.PVT beside it (replaced if they exist).\n"
+         "Files: reads FILE, writes FILE.OUT and FILE.PVT beside it, and FILE.nmea and FILE.gpx\n"
+         "with their options, in the same pass (replaced if they exist).\n"
          "Environment: rawconv reads no environment variables.\n"
          "Exit status: 0 the whole log converted; 1 a file could not be opened, read or written;\n"
          "2 an unknown option.\n";
@@ -148,10 +167,13 @@ int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostrea
 
   const std::string report_name = output_name(input->name, ".OUT");
   const std::string pvt_name = output_name(input->name, ".PVT");
+  std::vector<std::string> output_names = {report_name, pvt_name};
+  if (line.nmea) output_names.push_back(output_name(input->name, ".nmea"));
+  if (line.gpx) output_names.push_back(output_name(input->name, ".gpx"));
   // Opening an output truncates it: never let that destroy the input.
-  for (const std::string* output : {&report_name, &pvt_name}) {
-    if (is_same_file(input->name, *output)) {
-      message(err, "Could not open output file ", *output);
+  for (const std::string& output : output_names) {
+    if (is_same_file(input->name, output)) {
+      message(err, "Could not open output file ", output);
       return 1;
     }
   }
@@ -164,6 +186,28 @@ int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostrea
   if (!pvt.open(pvt_name)) {
     message(err, "Could not open output file ", pvt_name);
     return 1;
+  }
+  // The exports, opened after the tables in the order of their names.
+  OutputFile nmea_file;
+  OutputFile gpx_file;
+  Exports exports;
+  if (line.nmea) {
+    const std::string nmea_name = output_name(input->name, ".nmea");
+    if (!nmea_file.open(nmea_name)) {
+      message(err, "Could not open output file ", nmea_name);
+      return 1;
+    }
+    exports.nmea = &nmea_file;
+  }
+  if (line.gpx) {
+    const std::string gpx_name = output_name(input->name, ".gpx");
+    if (!gpx_file.open(gpx_name)) {
+      message(err, "Could not open output file ", gpx_name);
+      return 1;
+    }
+    exports.gpx = &gpx_file;
+    exports.track_name = base_name(input->name);
+    exports.creator = "rawconv " + std::string(kVersion);
   }
 
   std::optional<ProgressLine> progress;
@@ -178,7 +222,8 @@ int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostrea
       progress->update(bytes, epochs);
     };
 
-  const ConvertResult result = convert_log(input->file.get(), report, pvt, on_progress);
+  const ConvertResult result =
+      convert_log(input->file.get(), report, pvt, on_progress, exports);
   if (progress) progress->finish();
 
   int status = 0;
@@ -186,8 +231,8 @@ int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostrea
     message(err, "Could not read input file ", input->name);
     status = 1;
   }
-  for (OutputFile* output : {&report, &pvt}) {
-    if (!output->close()) {
+  for (OutputFile* output : {&report, &pvt, exports.nmea, exports.gpx}) {
+    if (output != nullptr && !output->close()) {
       message(err, "Could not write output file ", output->name());
       status = 1;
     }
