@@ -117,11 +117,23 @@ std::optional<std::uint32_t> scan_number(std::string_view s, unsigned base) {
 std::uint8_t low_byte(std::uint32_t value) { return static_cast<std::uint8_t>(value & 0xFFU); }
 std::uint8_t low_byte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
+// The menu's commands show on the traffic indicator only while the setup screen or the setup
+// copies screen is shown (on the configure data log screen the slots are the receiver's).
+void show_sent(Context& context, const CommandFrame& frame) {
+  if (context.screen_index == 3 || context.screen_index == 4) {
+    context.traffic->traffic_indicator_show(frame.span(), TrafficDirection::sent);
+  }
+}
+
+void reset_on_error(Context& context) {
+  if (context.port.last_error() != 0) port_reset(context.port, context.reader);
+}
+
 // Sent without looking at the driver's error (only PositionInit and the menu's MessageRequest
 // reset the port after a failed write).
 void send_and_show(Context& context, CommandFrame& frame) {
   send_command(context.port, frame);
-  context.traffic->traffic_indicator_show(frame.span(), TrafficDirection::sent);
+  show_sent(context, frame);
 }
 
 void message_request_box(Context& context) {
@@ -132,7 +144,9 @@ void message_request_box(Context& context) {
   const auto sub_type = sub_text ? scan_number(*sub_text, 16) : std::nullopt;
   if (!sub_type) return;
   CommandFrame frame = message_request(low_byte(*type), low_byte(*sub_type));
-  send_and_check(context, frame);
+  send_command(context.port, frame);
+  reset_on_error(context);
+  show_sent(context, frame);
 }
 
 void altitude_box(Context& context) {
@@ -180,7 +194,8 @@ void send_position(Context& context) {
     default:
       return;  // a format outside the table (a damaged "setup.dat") has no layout to send
   }
-  send_and_check(context, frame);
+  send_and_show(context, frame);
+  reset_on_error(context);
 }
 
 void send_time(Context& context) {

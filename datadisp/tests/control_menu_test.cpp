@@ -255,13 +255,38 @@ TEST_F(ControlMenuTest, SendSetupSendsTheLowByteOfA300SecondRate) {
   EXPECT_EQ(sent()[21], 0x09);
 }
 
-TEST_F(ControlMenuTest, EachCommandIsShownAsSentOnTheTrafficIndicator) {
-  watch_traffic();
-  open_menu();
-  events().clear();  // the start-up requests
-  type("7");
-  run();
-  EXPECT_EQ(events(), (Events{"traffic sent 03", "traffic sent 04", "traffic sent 01"}));
+// The menu's commands reach the traffic indicator on the setup screen and the setup copies
+// screen only; elsewhere (the configure data log screen among them) they show nothing.
+TEST_F(ControlMenuTest, CommandsAreShownAsSentOnTheSetupScreensOnly) {
+  struct Case {
+    char screen;
+    std::string keys;
+    Events shown;
+  };
+  const Case cases[] = {
+      {'4', "7", {"traffic sent 03", "traffic sent 04", "traffic sent 01"}},
+      {'5', "185\r1\r", {"traffic sent 02"}},
+      {'1', "7", {}},
+      {'6', "7", {}},
+      {'6', "185\r1\r", {}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(std::string(1, row.screen) + " " + row.keys);
+    DatadispRig rig;
+    rig.watch_traffic();
+    rig.start();
+    rig.key(static_cast<std::uint16_t>(row.screen));
+    rig.run();
+    rig.events().clear();  // the start-up requests and the screen's own
+    rig.key(key::kF1);
+    rig.type(row.keys);
+    rig.run();
+    Events sent;
+    for (const std::string& event : rig.events()) {
+      if (event.rfind("traffic sent", 0) == 0) sent.push_back(event);
+    }
+    EXPECT_EQ(sent, row.shown);
+  }
 }
 
 TEST_F(ControlMenuTest, OnlyPositionInitAndTheMenusRequestResetThePortAfterAnError) {
