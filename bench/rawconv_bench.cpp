@@ -1,6 +1,8 @@
 // rawconv on a synthetic log of more than 100 MB, beside a plain C converter (fgetc, fprintf) and
 // `cat FILE > /dev/null` on the same file in the same run: input MB/s, epochs/s, peak memory of
-// each process, the speed-up over the plain C form and the check that both write the same bytes.
+// each process, the speed-up over the plain C form and the check that both write the same bytes;
+// then rawconv with the NMEA and GPX exports on (goal: above 30 MB/s of input), its tables
+// checked again.
 // Then the frame walk and the line formatting alone, as Google benchmarks.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -19,8 +21,10 @@
 #include <vector>
 
 #include "epoch.h"
+#include "gpx.h"
 #include "log_frame_scanner.h"
 #include "rawlog_generator.h"
+#include "sentences.h"
 
 extern char** environ;
 
@@ -113,14 +117,25 @@ bool compare_programs(const fs::path& dir) {
   const ChildRun baseline = best_of(2, {RAWCONV_BASELINE, log.string(), (dir / "BASE.OUT").string(),
                                         (dir / "BASE.PVT").string()});
   const ChildRun rawconv_small = run_child({RAWCONV_BINARY, small.string()});
-  if (!cat.ok || !rawconv.ok || !baseline.ok || !rawconv_small.ok) {
-    std::printf("rawconv benchmark: a run failed (cat %d, rawconv %d, baseline %d, small %d)\n",
-                cat.ok, rawconv.ok, baseline.ok, rawconv_small.ok);
+  const auto tables_identical = [&dir] {
+    return same_bytes(dir / "BENCH.OUT", dir / "BASE.OUT") &&
+           same_bytes(dir / "BENCH.PVT", dir / "BASE.PVT");
+  };
+  const bool identical_alone = rawconv.ok && baseline.ok && tables_identical();
+  const ChildRun exports = best_of(3, {RAWCONV_BINARY, "--nmea", "--gpx", log.string()});
+  if (!cat.ok || !rawconv.ok || !baseline.ok || !rawconv_small.ok || !exports.ok) {
+    std::printf(
+        "rawconv benchmark: a run failed (cat %d, rawconv %d, baseline %d, small %d, exports %d)\n",
+        cat.ok, rawconv.ok, baseline.ok, rawconv_small.ok, exports.ok);
     return false;
   }
+  const double export_mb =
+      static_cast<double>(fs::file_size(dir / "BENCH.nmea") + fs::file_size(dir / "BENCH.gpx")) /
+      kMB;
+  fs::remove(dir / "BENCH.nmea");
+  fs::remove(dir / "BENCH.gpx");
   const std::uint64_t epochs = count_lines(dir / "BENCH.PVT");
-  const bool identical = same_bytes(dir / "BENCH.OUT", dir / "BASE.OUT") &&
-                         same_bytes(dir / "BENCH.PVT", dir / "BASE.PVT");
+  const bool identical = identical_alone && tables_identical();
   const double output_mb =
       static_cast<double>(fs::file_size(dir / "BENCH.OUT") + fs::file_size(dir / "BENCH.PVT")) /
       kMB;
@@ -130,6 +145,7 @@ bool compare_programs(const fs::path& dir) {
   print_row("cat FILE > /dev/null", cat, input_mb, epochs);
   print_row("rawconv", rawconv, input_mb, epochs);
   print_row("plain C baseline", baseline, input_mb, epochs);
+  print_row("rawconv --nmea --gpx", exports, input_mb, epochs);
   std::printf("  rawconv / baseline speed:     %.1f x (goal: at least 10 x)\n",
               baseline.seconds / rawconv.seconds);
   std::printf("  rawconv / cat speed:          %.1f %%\n", 100 * cat.seconds / rawconv.seconds);
@@ -138,7 +154,11 @@ bool compare_programs(const fs::path& dir) {
       "MB)\n",
       rawconv.peak_mb, input_mb, rawconv_small.peak_mb,
       static_cast<double>(fs::file_size(small)) / kMB);
-  std::printf("  output identical to baseline: %s\n\n", identical ? "yes" : "NO");
+  std::printf("  rawconv --nmea --gpx:          %.1f MB/s of input, %.1f MB more output (goal: above "
+              "30 MB/s)\n",
+              input_mb / exports.seconds, export_mb);
+  std::printf("  output identical to baseline: %s (the tables, with and without the exports)\n\n",
+              identical ? "yes" : "NO");
   std::fflush(stdout);
   return identical;
 }
@@ -180,6 +200,26 @@ void register_micro_benchmarks(const std::vector<std::uint8_t>& data) {
     for (auto _ : state) {
       const auto ends = qx::rawconv::format_epoch(epochs[i], report.data(), pvt.data());
       benchmark::DoNotOptimize(ends);
+      i = i + 1 == epochs.size() ? 0 : i + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+  });
+  // One epoch's NMEA sentences and GPX point, as rawconv --nmea --gpx writes them.
+  benchmark::RegisterBenchmark("ExportEpoch", [&data](benchmark::State& state) {
+    std::vector<qx::rawconv::EpochState> epochs;
+    qx::rawconv::EpochState s;
+    qx::LogFrameWalker walker;
+    walker.supply(data);
+    while (auto frame = walker.next()) {
+      if (qx::rawconv::apply_frame(s, *frame)) epochs.push_back(s);
+    }
+    std::vector<char> nmea(qx::nmea::kMaxEpochSentences), gpx(qx::nmea::GpxTrack::kMaxPointText);
+    qx::nmea::GpxTrack track;
+    std::size_t i = 0;
+    for (auto _ : state) {
+      const qx::nmea::EpochFacts facts = qx::nmea::epoch_facts(epochs[i]);
+      benchmark::DoNotOptimize(qx::nmea::write_sentences(epochs[i], facts, nmea.data()));
+      benchmark::DoNotOptimize(track.add(epochs[i], facts, gpx.data()));
       i = i + 1 == epochs.size() ? 0 : i + 1;
     }
     state.SetItemsProcessed(state.iterations());
