@@ -1,5 +1,5 @@
-// Moving the simulated antenna, and the inverse conversions the position commands need
-// (ECEF and UTM back to latitude/longitude; the geodesy library only converts forwards).
+// Moving the simulated antenna. (The position commands' ECEF and UTM positions are turned back
+// into latitude and longitude by the geodesy library's inverse conversions.)
 #pragma once
 
 #include <cstdint>
@@ -21,12 +21,5 @@ struct Course {
 // of mean radius 6371008.8 m) and returns the new position with the heading there, so that a
 // steady course follows the great circle. Height is kept.
 Course great_circle_step(const Course& from, double distance_m);
-
-// WGS-84 ECEF (metres) to geodetic, iterated to well below a millimetre.
-Geodetic geodetic_from_ecef(double x, double y, double z);
-
-// UTM (whole or fractional metres, false easting/northing included) to latitude/longitude:
-// the footpoint-latitude inverse of the transverse Mercator series, WGS-84, k0 = 0.9996.
-Geodetic geodetic_from_utm(double northing, double easting, int zone, bool south);
 
 }  // namespace qx::rxsim

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "frame.h"
+#include "inverse.h"
 #include "visibility.h"
 
 namespace qx::rxsim {
@@ -251,12 +252,14 @@ void Receiver::handle_command(std::span<const std::uint8_t> f, const Sink& sink)
         const double x = read_be32s(&f[6]), y = read_be32s(&f[10]), z = read_be32s(&f[14]);
         const double r = std::sqrt(x * x + y * y + z * z);
         if (r < 6.2e6 || r > 6.6e6) return;  // not on or near the earth's surface
-        g = geodetic_from_ecef(x, y, z);
+        const GeodeticPosition p = ecef_to_geodetic({x, y, z});
+        g = Geodetic{p.latitude_deg, p.longitude_deg, p.height_m};
       } else if (f[5] == 3) {
         const int zone = f[16];
         if (zone < 1 || zone > 60) return;
-        g = geodetic_from_utm(read_be32(&f[6]), read_be32(&f[10]), zone, f[17] != 0);
-        g.height_m = read_be16s(&f[14]);
+        const GeodeticPosition p =
+            geodetic_from_utm(read_be32(&f[6]), read_be32(&f[10]), zone, f[17] != 0);
+        g = Geodetic{p.latitude_deg, p.longitude_deg, static_cast<double>(read_be16s(&f[14]))};
         if (!std::isfinite(g.latitude_deg) || std::abs(g.latitude_deg) > 90.0) return;
       } else {
         return;
