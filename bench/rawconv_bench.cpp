@@ -154,8 +154,8 @@ bool compare_programs(const fs::path& dir) {
       "MB)\n",
       rawconv.peak_mb, input_mb, rawconv_small.peak_mb,
       static_cast<double>(fs::file_size(small)) / kMB);
-  std::printf("  rawconv --nmea --gpx:          %.1f MB/s of input, %.1f MB more output (goal: above "
-              "30 MB/s)\n",
+  std::printf("  rawconv --nmea --gpx:          %.1f MB/s of input, %.1f MB more output "
+              "(goal: above 30 MB/s)\n",
               input_mb / exports.seconds, export_mb);
   std::printf("  output identical to baseline: %s (the tables, with and without the exports)\n\n",
               identical ? "yes" : "NO");

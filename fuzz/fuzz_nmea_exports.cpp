@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qx::nmea::EpochFacts facts = qx::nmea::epoch_facts(epoch);
     check_sentences(nmea.data(), qx::nmea::write_sentences(epoch, facts, nmea.data()));
     const char* end = track.add(epoch, facts, gpx.data());
-    if (static_cast<std::size_t>(end - gpx.data()) > qx::nmea::GpxTrack::kMaxPointText) std::abort();
+    if (static_cast<std::size_t>(end - gpx.data()) > qx::nmea::GpxTrack::kMaxPointText)
+      std::abort();
     for (const char* p = gpx.data(); p < end; ++p) {
       if (*p == '&' || (*p & 0x80) != 0) std::abort();  // numbers and fixed words only
     }

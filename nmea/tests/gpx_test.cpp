@@ -119,8 +119,10 @@ TEST(Gpx, XmlEscapeKeepsUtf8AndReplacesWhatXmlForbids) {
   const std::string fffd = "\xEF\xBF\xBD";
   const Case cases[] = {
       {"plain", "raw3.log", "raw3.log"},
-      {"UTF-8 kept", "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x9B\xB0", "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x9B\xB0"},
-      {"tab kept, other controls replaced", std::string("a\tb\x01" "c\x1F", 6), "a\tb" + fffd + "c" + fffd},
+      {"UTF-8 kept", "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x9B\xB0",
+       "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x9B\xB0"},
+      {"tab kept, other controls replaced", std::string("a\tb\x01" "c\x1F", 6),
+       "a\tb" + fffd + "c" + fffd},
       {"a byte that is not UTF-8", "a\xFF" "b", "a" + fffd + "b"},
       {"a cut sequence at the end", "ab\xE2\x82", "ab" + fffd + fffd},
       {"an overlong form", "\xC0\xAF", fffd + fffd},
