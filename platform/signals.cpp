@@ -230,4 +230,6 @@ void check_signal() {
 
 void clear_pending_signal() { state.pending.store(0); }
 
+void ignore_broken_pipe() { signal(SIGPIPE, SIG_IGN); }
+
 }  // namespace qx

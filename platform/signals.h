@@ -61,4 +61,8 @@ void check_signal();
 // For tests: forget a pending signal.
 void clear_pending_signal();
 
+// SIGPIPE ignored from now on: a write to a pipe whose reader went away fails with EPIPE
+// instead of ending the process, so a program can say so and clean up.
+void ignore_broken_pipe();
+
 }  // namespace qx

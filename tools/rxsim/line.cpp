@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include "linked_pty.h"
 
 namespace qx::rxsim {
 
@@ -87,68 +88,28 @@ class FdLine : public Line {
   int fd_ = -1;
 };
 
+// The pty itself (raw mode, the link, its removal) is the platform's; the line reads and
+// writes its master end.
 class PtyLine final : public FdLine {
  public:
-  explicit PtyLine(std::optional<std::string> link) : link_(std::move(link)) { open_pty(); }
-  ~PtyLine() override {
-    if (link_) remove_link();
+  explicit PtyLine(std::optional<std::string> link) : pty_(std::move(link)) {
+    fd_ = pty_.master_fd();
   }
-  bool connected() override {
-    if (fd_ < 0) return false;
-    pollfd p{fd_, 0, 0};
-    return poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0;
+  ~PtyLine() override { fd_ = -1; }  // the pty closes its own end
+  bool connected() override { return fd_ >= 0 && pty_.peer_open(); }
+  void hang_up() override {
+    pty_.hang_up();
+    fd_ = -1;
   }
   bool reopen() override {
-    close_fd();
-    try {
-      open_pty();
-      return true;
-    } catch (const std::runtime_error&) {
-      return false;
-    }
+    const bool ok = pty_.reopen();
+    fd_ = pty_.master_fd();
+    return ok;
   }
-  std::string path() const override { return slave_path_; }
+  std::string path() const override { return pty_.path(); }
 
  private:
-  void open_pty() {
-    fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd_ < 0) throw os_error("cannot create a pseudo-terminal");
-    if (grantpt(fd_) != 0 || unlockpt(fd_) != 0) throw os_error("cannot unlock the pseudo-terminal");
-    const char* name = ptsname(fd_);
-    if (name == nullptr) throw os_error("cannot name the pseudo-terminal");
-    slave_path_ = name;
-    // Raw mode is set on the other end once; the settings stay with the pty. Closing it again
-    // leaves the line "hung up" until a host opens it, so nothing piles up for nobody.
-    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (slave < 0) throw os_error("cannot open " + slave_path_);
-    make_raw(slave, 9600);
-    ::close(slave);
-    if (link_) point_link();
-  }
-  void point_link() {
-    struct stat st {};
-    if (lstat(link_->c_str(), &st) == 0) {
-      if (!S_ISLNK(st.st_mode)) {
-        throw std::runtime_error(*link_ + " exists and is not a symbolic link; not replacing it");
-      }
-      ::unlink(link_->c_str());
-    }
-    if (symlink(slave_path_.c_str(), link_->c_str()) != 0) throw os_error("cannot create " + *link_);
-    link_made_ = true;
-  }
-  void remove_link() {
-    if (!link_made_) return;
-    char target[4096];
-    const ssize_t n = readlink(link_->c_str(), target, sizeof target - 1);
-    // Only our own link goes; a link someone re-pointed meanwhile stays.
-    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == slave_path_) {
-      ::unlink(link_->c_str());
-    }
-  }
-
-  std::optional<std::string> link_;
-  bool link_made_ = false;
-  std::string slave_path_;
+  qx::LinkedPty pty_;
 };
 
 class DeviceLine final : public FdLine {
