@@ -1,0 +1,35 @@
+// qxnmea's command line: where the receiver is (a port or a device, and the rate) and where the
+// NMEA goes (a pty behind a link, standard output, or both). --help and --version are answered
+// before anything is opened.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace qx::qxnmea {
+
+struct Options {
+  int port_number = 0;                // 0 COM1, 1 COM2 (the devices of $QX770_COM1/2)
+  std::optional<std::string> device;  // instead of a port
+  int baud = 9600;
+  std::optional<std::string> link;    // a pty linked here
+  bool to_stdout = false;
+};
+
+struct ParseResult {
+  std::optional<Options> options;  // set: run the bridge
+  int exit_code = 0;               // otherwise: the status, the answer or the complaint written
+};
+
+// `args` are the arguments after the program's name. Options take their value as the next
+// argument or after '=' (--baud=4800). --help/-h and --version anywhere are answered on `out`
+// (status 0); a bad command line gets one line naming the fault and the usage on `err`
+// (status 2).
+ParseResult parse_options(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+// The text of qxnmea --help.
+const char* usage_text();
+
+}  // namespace qx::qxnmea

@@ -1,0 +1,320 @@
+// The bridge driven pass by pass: a fake receiver line, a real pty whose other end the test
+// opens as a host would, and a clock of the test's own for the reopen pacing.
+#include "bridge.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "fake_serial_port.h"
+#include "linked_pty.h"
+#include "receiver_frames.h"
+#include "sentences.h"
+#include "signals.h"
+
+namespace qx::qxnmea {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Bytes;
+
+// A host on the pty's other end (gpsd, a chart program): non-blocking reads with patience.
+class Host {
+ public:
+  explicit Host(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+    if (fd_ < 0) throw std::runtime_error("cannot open " + path);
+  }
+  ~Host() { ::close(fd_); }
+  int fd() const { return fd_; }
+
+  // Everything that arrives until nothing has come for `quiet`.
+  std::string read_all(std::chrono::milliseconds quiet = 300ms) const {
+    std::string got;
+    char chunk[4096];
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0) break;
+      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      got.append(chunk, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  int fd_;
+};
+
+// What the library makes of these frames, fed from a fresh epoch: the bridge must pass exactly
+// this on.
+std::string sentences_of(Epoch& epoch, const Bytes& stream) {
+  std::string text;
+  std::size_t at = 0;
+  while (at + 4 <= stream.size()) {
+    const std::size_t total = (static_cast<std::size_t>(stream[at + 2]) << 8 | stream[at + 3]) + 4;
+    if (add_to_epoch(epoch, std::span(stream).subspan(at, total))) text += nmea::sentences(epoch);
+    at += total;
+  }
+  return text;
+}
+
+Bytes setup_requests() {
+  Bytes sent;
+  for (std::uint8_t sub : {0, 1}) {
+    CommandFrame f = message_request(0x85, sub);
+    store_checksum(f);
+    sent.insert(sent.end(), f.span().begin(), f.span().end());
+  }
+  return sent;
+}
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  static SerialSettings settings() {
+    SerialSettings s;
+    s.baud = 9600;
+    return s;
+  }
+  void feed(const Bytes& bytes) { port.feed(bytes); }
+  void steps(int count = 3) {
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(bridge.step());
+  }
+
+  FakeSerialPort port;
+  LinkedPty pty{std::nullopt};
+  PtyOutput pty_output{pty};
+  std::ostringstream log;
+  std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+  BridgeParts parts{port, settings(), "/dev/ttyS0", &pty_output, nullptr, log, [this] { return now; }};
+  Bridge bridge{parts};
+};
+
+TEST_F(BridgeTest, AStreamOfFramesBecomesTheSentencesOnThePtyAndStdout) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  FdOutput to_pipe(pipe_fds[1], nullptr);
+  BridgeParts both = parts;
+  both.stdout_output = &to_pipe;
+  Bridge two_outputs(both);
+  Host host(pty.path());
+
+  two_outputs.start();
+  EXPECT_EQ(port.sent(), setup_requests());
+
+  // Garbage, a second, a second whose 83 is damaged (no epoch), a second split across passes.
+  const Bytes first = test::second_of(45296);
+  Bytes damaged = test::second_of(45297);
+  damaged[50 + 16 + 20] ^= 0x40;  // inside the 83
+  const Bytes third = test::second_of(45298);
+  port.feed({'x', 'y', '$', 0x00});
+  port.feed(first);
+  port.feed(damaged);
+  port.feed(std::span(third).first(100));
+  ASSERT_TRUE(two_outputs.step());
+  port.feed(std::span(third).subspan(100));
+  ASSERT_TRUE(two_outputs.step());
+
+  Epoch epoch;
+  Bytes valid = first;
+  valid.insert(valid.end(), third.begin(), third.end());
+  const std::string expected = sentences_of(epoch, valid);
+  const std::string got = host.read_all();
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(two_outputs.epochs(), 2U);
+  EXPECT_TRUE(got.starts_with(
+      test::sentence("GPGGA,123456.00,2254.40800,S,04310.37400,W,1,04,1.20,11.0,M,0.0,M,,")))
+      << got;
+  EXPECT_NE(got.find(test::sentence(
+                "GPRMC,123458.00,A,2254.40800,S,04310.37400,W,6.64,359.90,010326,,,A")),
+            std::string::npos)
+      << got;
+
+  ::close(pipe_fds[1]);
+  std::string piped;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;) piped.append(chunk, n);
+  ::close(pipe_fds[0]);
+  EXPECT_EQ(piped, expected);
+  EXPECT_EQ(log.str(), "");
+}
+
+TEST_F(BridgeTest, WithoutAHostNothingIsKeptForLater) {
+  bridge.start();
+  feed(test::second_of(45296));
+  steps();
+  Host host(pty.path());
+  feed(test::second_of(45297));
+  steps();
+  const std::string got = host.read_all();
+  EXPECT_TRUE(got.starts_with("$GPGGA,123457.00,")) << got;
+  EXPECT_EQ(got.find("123456.00"), std::string::npos) << got;
+  EXPECT_EQ(bridge.epochs(), 2U);
+}
+
+TEST_F(BridgeTest, ProbeBytesFromTheHostAreReadAndIgnored) {
+  Host host(pty.path());
+  bridge.start();
+  // gpsd-like probes, far more than the pty holds: a bridge that did not read them would leave
+  // the host's writes refused.
+  const std::string probes = "?WATCH={\"enable\":true,\"nmea\":true};\r\n$PUBX,00*33\r\n\xB5\x62\x06\x00";
+  std::size_t written = 0;
+  constexpr std::size_t kTotal = 256 * 1024;
+  for (int round = 0; written < kTotal && round < 20000; ++round) {
+    const std::size_t want = std::min(probes.size(), kTotal - written);
+    const ssize_t n = ::write(host.fd(), probes.data(), want);
+    if (n > 0) written += static_cast<std::size_t>(n);
+    if (n < 0) bridge.wait(-1, 20);
+    ASSERT_TRUE(bridge.step());
+  }
+  EXPECT_EQ(written, kTotal);
+  for (int round = 0; pty_output.bytes_discarded() < kTotal && round < 100; ++round) {
+    bridge.wait(-1, 20);
+    bridge.step();
+  }
+  EXPECT_EQ(pty_output.bytes_discarded(), kTotal);
+
+  feed(test::second_of(45296));
+  steps();
+  Epoch epoch;
+  EXPECT_EQ(host.read_all(), sentences_of(epoch, test::second_of(45296)));  // no echo, no probe
+  EXPECT_EQ(port.sent(), setup_requests());  // nothing went on to the receiver
+}
+
+TEST_F(BridgeTest, ALostLineIsReopenedOnceASecondOnTheSamePty) {
+  Host host(pty.path());
+  const std::string pts = pty.path();
+  bridge.start();
+  feed(test::second_of(45296));
+  steps();
+  EXPECT_TRUE(host.read_all().starts_with("$GPGGA,123456.00,"));
+
+  // An 81 and an 82, then the line goes.
+  const Bytes half = test::second_of(45297);
+  feed(Bytes(half.begin(), half.begin() + 50 + 16));
+  port.lose_line(EIO);
+  steps();
+  const std::string lost =
+      "qxnmea: lost the receiver's line /dev/ttyS0 (Input/output error); trying again every second\n";
+  EXPECT_EQ(log.str(), lost);
+  EXPECT_FALSE(bridge.line_up());
+  EXPECT_EQ(port.open_count(), 1);
+
+  now += 500ms;
+  steps();
+  EXPECT_EQ(port.open_count(), 1);  // not within the second
+  now += 500ms;
+  port.fail_next_open(ENOENT);
+  steps();
+  EXPECT_EQ(port.open_count(), 2);
+  now += 999ms;
+  steps();
+  EXPECT_EQ(port.open_count(), 2);
+  now += 1ms;
+  port.clear_sent();
+  steps();
+  EXPECT_EQ(port.open_count(), 3);
+  EXPECT_TRUE(bridge.line_up());
+  EXPECT_EQ(port.sent(), setup_requests());  // asked again: the receiver may have restarted
+  EXPECT_EQ(log.str(), lost);                // the failed reopen is the same loss; no bytes yet
+
+  // The 83 that follows does not close an epoch with the 81 and 82 from before the loss.
+  feed(test::msg83());
+  steps();
+  EXPECT_EQ(log.str(), lost + "qxnmea: the receiver's line /dev/ttyS0 is back\n");
+  EXPECT_EQ(host.read_all(), "");
+  feed(test::second_of(45299));
+  steps();
+  Epoch fresh;
+  EXPECT_EQ(host.read_all(), sentences_of(fresh, test::second_of(45299)));
+  EXPECT_EQ(pty.path(), pts);
+  EXPECT_TRUE(pty.peer_open());
+}
+
+TEST_F(BridgeTest, ALineThatDoesNotOpenIsSaidOnceAndTriedEverySecond) {
+  port.fail_next_open(ENOENT);
+  bridge.start();
+  const std::string said =
+      "qxnmea: cannot open the receiver's line /dev/ttyS0: No such file or directory; trying "
+      "again every second\n";
+  EXPECT_EQ(log.str(), said);
+  EXPECT_EQ(port.sent(), Bytes{});
+  port.fail_next_open(ENOENT);
+  now += 1s;
+  steps();
+  now += 1s;
+  steps();
+  EXPECT_EQ(port.open_count(), 3);
+  EXPECT_EQ(log.str(), said);
+  feed(test::second_of(45296));
+  steps();
+  EXPECT_EQ(log.str(), said + "qxnmea: the receiver's line /dev/ttyS0 is back\n");
+  EXPECT_EQ(bridge.epochs(), 1U);
+}
+
+TEST_F(BridgeTest, ASetupRecordTheReceiverAnnouncesIsAskedFor) {
+  bridge.start();
+  port.clear_sent();
+  Bytes frames = test::announce(1);
+  const Bytes other = test::announce(7);  // not a record: nothing
+  frames.insert(frames.end(), other.begin(), other.end());
+  feed(frames);
+  steps();
+  CommandFrame request = message_request(0x85, 1);
+  store_checksum(request);
+  EXPECT_EQ(port.sent(), Bytes(request.span().begin(), request.span().end()));
+}
+
+TEST_F(BridgeTest, AHostThatDoesNotReadLosesWholeEpochsNeverPartOfASentence) {
+  Host host(pty.path());
+  bridge.start();
+  for (int s = 0; s < 1000; ++s) {
+    feed(test::second_of(s));
+    ASSERT_TRUE(bridge.step());
+  }
+  EXPECT_GT(pty_output.epochs_dropped(), 0U);
+  std::string got;
+  for (std::string more; !(more = host.read_all()).empty();) {
+    got += more;
+    bridge.step();
+  }
+  const std::regex line(R"(\$GP(GGA|GSA|GSV|RMC|VTG|ZDA),[^*\r\n]*\*[0-9A-F]{2}\r\n)");
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < got.size(); ++lines) {
+    const std::size_t end = got.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "cut at the end: " << got.substr(at);
+    const std::string one = got.substr(at, end + 2 - at);
+    ASSERT_TRUE(std::regex_match(one, line)) << one;
+    at = end + 2;
+  }
+  EXPECT_EQ(lines % 6, 0U) << "an epoch was cut";
+  EXPECT_GT(lines, 0U);
+}
+
+TEST_F(BridgeTest, AStandardOutputThatFailsEndsTheBridgeAndSaysWhy) {
+  ignore_broken_pipe();
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  ::close(pipe_fds[0]);  // the reader went away
+  FdOutput to_pipe(pipe_fds[1], nullptr);
+  BridgeParts with_stdout = parts;
+  with_stdout.stdout_output = &to_pipe;
+  Bridge failing(with_stdout);
+  failing.start();
+  feed(test::second_of(45296));
+  EXPECT_FALSE(failing.step());
+  EXPECT_EQ(log.str(), "qxnmea: cannot write to standard output: Broken pipe\n");
+  ::close(pipe_fds[1]);
+}
+
+}  // namespace
+}  // namespace qx::qxnmea

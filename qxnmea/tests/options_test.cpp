@@ -1,0 +1,105 @@
+// qxnmea's command line: what each accepted form sets, and every refusal with its one line.
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qx::qxnmea {
+namespace {
+
+struct Parsed {
+  ParseResult result;
+  std::string out;
+  std::string err;
+};
+
+Parsed parse(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  Parsed parsed{parse_options(args, out, err), "", ""};
+  parsed.out = out.str();
+  parsed.err = err.str();
+  return parsed;
+}
+
+TEST(QxnmeaOptions, AcceptedFormsSetTheLineAndTheOutputs) {
+  struct Row {
+    const char* legend;
+    std::vector<std::string> args;
+    int port;
+    std::optional<std::string> device;
+    int baud;
+    std::optional<std::string> link;
+    bool to_stdout;
+  } rows[] = {
+      {"defaults: COM1 at 9600", {"--link", "/tmp/gps0"}, 0, {}, 9600, "/tmp/gps0", false},
+      {"COM2, any case, value after =", {"--port=com2", "--stdout"}, 1, {}, 9600, {}, true},
+      {"port by number", {"--port", "2", "--stdout"}, 1, {}, 9600, {}, true},
+      {"a device and a rate", {"--device", "/dev/ttyUSB0", "--baud", "4800", "--stdout"}, 0,
+       "/dev/ttyUSB0", 4800, {}, true},
+      {"both outputs, the later --baud wins",
+       {"--baud=1200", "--link=gps", "--stdout", "--baud", "19200"}, 0, {}, 19200, "gps", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.legend);
+    const Parsed p = parse(row.args);
+    ASSERT_TRUE(p.result.options.has_value()) << p.err;
+    const Options& o = *p.result.options;
+    EXPECT_EQ(o.port_number, row.port);
+    EXPECT_EQ(o.device, row.device);
+    EXPECT_EQ(o.baud, row.baud);
+    EXPECT_EQ(o.link, row.link);
+    EXPECT_EQ(o.to_stdout, row.to_stdout);
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.err, "");
+  }
+}
+
+TEST(QxnmeaOptions, HelpAndVersionAreAnsweredAnywhere) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"--baud", "300", "--help"}}) {
+    const Parsed p = parse(args);
+    EXPECT_FALSE(p.result.options.has_value());
+    EXPECT_EQ(p.result.exit_code, 0);
+    EXPECT_EQ(p.out, usage_text());
+    EXPECT_EQ(p.err, "");
+  }
+  const Parsed v = parse({"--link", "x", "--version"});
+  EXPECT_EQ(v.result.exit_code, 0);
+  EXPECT_TRUE(v.out.starts_with("qxnmea (qx770-tools) ")) << v.out;
+}
+
+TEST(QxnmeaOptions, ABadCommandLineIsNamedAndGetsTheUsage) {
+  struct Row {
+    std::vector<std::string> args;
+    const char* said;
+  } rows[] = {
+      {{}, "nothing to write to: give --link PATH, --stdout or both"},
+      {{"--port", "COM1"}, "nothing to write to: give --link PATH, --stdout or both"},
+      {{"--stdout", "--port", "COM3"}, "--port takes COM1 or COM2, not 'COM3'"},
+      {{"--stdout", "--baud", "300"}, "--baud takes 1200, 2400, 4800, 9600 or 19200, not '300'"},
+      {{"--stdout", "--baud", "9600x"}, "--baud takes 1200, 2400, 4800, 9600 or 19200, not '9600x'"},
+      {{"--stdout", "--link"}, "--link needs a value"},
+      {{"--stdout", "--link="}, "--link needs a path"},
+      {{"--stdout", "--device", ""}, "--device needs a path"},
+      {{"--stdout=yes"}, "--stdout takes no value"},
+      {{"--stdout", "-x"}, "unknown option '-x'"},
+      {{"--stdout", "--no-such-option"}, "unknown option '--no-such-option'"},
+      {{"--stdout", "COM2"}, "unexpected argument 'COM2'"},
+      {{"--stdout", "--port", "COM2", "--device", "/dev/ttyUSB0"},
+       "--port and --device exclude each other"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.said);
+    const Parsed p = parse(row.args);
+    EXPECT_FALSE(p.result.options.has_value());
+    EXPECT_EQ(p.result.exit_code, 2);
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.err, std::string("qxnmea: ") + row.said + "\n" + usage_text());
+  }
+}
+
+}  // namespace
+}  // namespace qx::qxnmea

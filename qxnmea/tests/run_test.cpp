@@ -1,0 +1,255 @@
+// The built qxnmea as a user runs it: the test plays the receiver on a pty of its own (qxnmea
+// opens it with --device), and a host on the NMEA link. How each signal ends it (status 128 + n,
+// the link gone), what it says on stderr, a line lost and back, and the endings with status 1.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "linked_pty.h"
+#include "receiver_frames.h"
+
+extern char** environ;
+
+namespace qx::qxnmea {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "qxnmea-run-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temp dir");
+    dir_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string operator/(const std::string& name) const { return (dir_ / name).string(); }
+
+ private:
+  fs::path dir_;
+};
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// qxnmea with `args`; stdout and stderr go to files in `dir` (stdout to `stdout_fd` if given).
+class Qxnmea {
+ public:
+  Qxnmea(const ScratchDir& dir, std::vector<std::string> args, int stdout_fd = -1)
+      : err_path_(dir / "stderr") {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (stdout_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    args.insert(args.begin(), QXNMEA_BINARY);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, QXNMEA_BINARY, &actions, nullptr, argv.data(), environ) != 0) {
+      throw std::runtime_error("cannot start qxnmea");
+    }
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Qxnmea() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  void signal(int signo) const { ::kill(pid_, signo); }
+  // The wait status, or -1 when it did not end within `limit`.
+  int wait_exit(std::chrono::milliseconds limit = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+  }
+  std::string stderr_text() const { return file_text(err_path_); }
+
+ private:
+  std::string err_path_;
+  pid_t pid_ = -1;
+};
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// Sends `bytes` to the host of a pty master (the receiver talking), whole.
+void send(const LinkedPty& receiver, const test::Bytes& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(receiver.master_fd(), bytes.data() + done, bytes.size() - done);
+    if (n > 0) done += static_cast<std::size_t>(n);
+    else std::this_thread::sleep_for(5ms);
+  }
+}
+
+// A host on the NMEA link: reads until `wanted` has come (or a few seconds passed).
+class Host {
+ public:
+  explicit Host(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+  ~Host() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool is_open() const { return fd_ >= 0; }
+  std::string read_until(const std::string& wanted, std::chrono::milliseconds limit = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    char chunk[4096];
+    while (text_.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+      if (n > 0) text_.append(chunk, static_cast<std::size_t>(n));
+      if (n == 0) break;
+    }
+    return text_;
+  }
+
+ private:
+  int fd_;
+  std::string text_;
+};
+
+// The receiver sends a second of frames every 200 ms, from `first_second` on, until the host has
+// seen `wanted` (qxnmea may not have opened the line yet when the first ones go).
+void talk_until(const LinkedPty& receiver, Host& host, const std::string& wanted, int first_second) {
+  for (int s = first_second; s < first_second + 50; ++s) {
+    send(receiver, test::second_of(s));
+    if (host.read_until(wanted, 200ms).find(wanted) != std::string::npos) return;
+  }
+}
+
+TEST(QxnmeaRun, EachStopSignalRemovesTheLinkAndEndsWith128PlusItsNumber) {
+  for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    ScratchDir dir;
+    LinkedPty receiver(dir / "com1");
+    const std::string link = dir / "gps0";
+    Qxnmea bridge(dir, {"--device", dir / "com1", "--link", link});
+    ASSERT_TRUE(wait_until([&] { return fs::is_symlink(link); })) << bridge.stderr_text();
+    Host host(link);
+    ASSERT_TRUE(host.is_open());
+    talk_until(receiver, host, "$GPGGA,", 10);
+    EXPECT_NE(host.read_until("").find(",2254.40800,S,04310.37400,W,1,"), std::string::npos)
+        << host.read_until("");
+
+    bridge.signal(signo);
+    const int status = bridge.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signo);
+    EXPECT_FALSE(fs::is_symlink(link));
+    const std::string said = bridge.stderr_text();
+    EXPECT_TRUE(said.starts_with("qxnmea: receiver on " + (dir / "com1") + " at 9600 baud; NMEA on /dev/pts/"))
+        << said;
+    EXPECT_NE(said.find(" (link " + link + ")\n"), std::string::npos) << said;
+  }
+}
+
+TEST(QxnmeaRun, AReceiverThatGoesAndComesBackIsSaidOnceEachWay) {
+  ScratchDir dir;
+  auto receiver = std::make_unique<LinkedPty>(dir / "com1");
+  const std::string link = dir / "gps0";
+  Qxnmea bridge(dir, {"--device", dir / "com1", "--link", link});
+  ASSERT_TRUE(wait_until([&] { return fs::is_symlink(link); }));
+  const std::string nmea_pty = fs::read_symlink(link);
+  Host host(link);
+  talk_until(*receiver, host, "$GPGGA,0000", 1);
+
+  receiver.reset();  // the receiver's pty and its link are gone
+  ASSERT_TRUE(wait_until([&] { return bridge.stderr_text().find("lost") != std::string::npos; }));
+  std::this_thread::sleep_for(2500ms);  // reopens that fail meanwhile are the same loss
+  receiver = std::make_unique<LinkedPty>(dir / "com1");
+  talk_until(*receiver, host, "$GPGGA,0001", 100);  // 00:01:40 on
+  EXPECT_NE(host.read_until("$GPGGA,0001").find("$GPGGA,0001"), std::string::npos);
+  EXPECT_EQ(fs::read_symlink(link), nmea_pty);  // the same pty all along
+
+  const std::string device = dir / "com1";
+  const std::string said = bridge.stderr_text();
+  const std::string lost = "qxnmea: lost the receiver's line " + device + " (";
+  const std::string back = "qxnmea: the receiver's line " + device + " is back\n";
+  ASSERT_NE(said.find(lost), std::string::npos) << said;
+  EXPECT_EQ(said.find(lost), said.rfind(lost)) << said;
+  EXPECT_EQ(said.find("trying again every second"), said.rfind("trying again every second"));
+  EXPECT_TRUE(said.ends_with(back)) << said;
+  bridge.signal(SIGTERM);
+  EXPECT_EQ(WEXITSTATUS(bridge.wait_exit()), 128 + SIGTERM);
+}
+
+TEST(QxnmeaRun, EndingsWithStatus1SayWhyAndLeaveNoLink) {
+  ScratchDir dir;
+  LinkedPty receiver(dir / "com1");
+  { std::ofstream(dir / "taken") << "a file"; }
+  {
+    Qxnmea bridge(dir, {"--device", dir / "com1", "--link", dir / "taken"});
+    const int status = bridge.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(bridge.stderr_text(),
+              "qxnmea: " + (dir / "taken") + " exists and is not a symbolic link; not replacing it\n");
+    EXPECT_EQ(file_text(dir / "taken"), "a file");
+  }
+  {
+    // --stdout into a pipe whose reader went away.
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    ::close(pipe_fds[0]);
+    Qxnmea bridge(dir, {"--device", dir / "com1", "--link", dir / "gps0", "--stdout"}, pipe_fds[1]);
+    ::close(pipe_fds[1]);
+    ASSERT_TRUE(wait_until([&] { return fs::is_symlink(dir / "gps0"); }));
+    int status = -1;
+    for (int s = 0; s < 50 && status == -1; ++s) {
+      send(receiver, test::second_of(s));
+      status = bridge.wait_exit(200ms);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(bridge.stderr_text().ends_with("qxnmea: cannot write to standard output: Broken pipe\n"))
+        << bridge.stderr_text();
+    EXPECT_FALSE(fs::is_symlink(dir / "gps0"));
+  }
+}
+
+}  // namespace
+}  // namespace qx::qxnmea
