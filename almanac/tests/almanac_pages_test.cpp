@@ -227,6 +227,7 @@ TEST(AlmanacPages, LastWriteErrorGivesTheCauseUntilASuccess) {
   std::filesystem::create_symlink("/dev/full", dir.path() / "1032.alm.tmp");
   EXPECT_FALSE(pages.store_almanac(new_frame));
   EXPECT_EQ(pages.last_write_error(), std::errc::no_space_on_device);
+  ASSERT_FALSE(std::filesystem::is_symlink(dir.path() / kAlmanacFileName));  // never read /dev/full
   EXPECT_EQ(test::read_bytes(dir.path() / kAlmanacFileName), old_frame);
   EXPECT_EQ(pages.valid_page_count(), 1);
   EXPECT_EQ(test::names_in(dir.path()), std::vector<std::string>{"1032.alm"});

@@ -43,6 +43,8 @@ TEST(ReplaceFile, FailedWriteGivesItsCauseAndRemovesOnlyTheLink) {
   EXPECT_EQ(cause.category(), std::generic_category());
   EXPECT_FALSE(file_io::is_open_failure(cause));
 
+  // A writer that renamed anyway would have put the link in its place: never read through it.
+  ASSERT_FALSE(std::filesystem::is_symlink(file));
   EXPECT_EQ(test::read_bytes(file), kOld);
   EXPECT_EQ(test::names_in(dir.path()), std::vector<std::string>{"sched.dat"});
   EXPECT_TRUE(test::dev_full_is_the_device());

@@ -169,6 +169,7 @@ TEST(ComputeSchedule, FullDiskGivesItsCauseAndKeepsTheSavedFile) {
             ScheduleResult::write_failed);
   EXPECT_EQ(cause, std::errc::no_space_on_device);
   EXPECT_FALSE(schedule.ready);
+  ASSERT_FALSE(std::filesystem::is_symlink(dir.path() / kScheduleFileName));  // never read /dev/full
   EXPECT_EQ(test::read_bytes(dir.path() / kScheduleFileName), saved);
   EXPECT_EQ(test::names_in(dir.path()), std::vector<std::string>{"sched.dat"});
   EXPECT_TRUE(test::dev_full_is_the_device());
