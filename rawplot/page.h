@@ -1,0 +1,36 @@
+// The page: the header and the six panels drawn from the plot data, and the page written as a
+// PNG, SVG or PDF file through cairo.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <string>
+
+#include "layout.h"
+#include "plot_log.h"
+
+namespace qx::rawplot {
+
+enum class PageFormat { png, svg, pdf };
+
+struct PageText {
+  std::string log_name;   // the log as it was opened
+  std::string generator;  // "rawplot VERSION", in the header's corner
+  TimeSelection selection;
+};
+
+// Grid cells per pixel of the ground track for a format: vector pages are viewed enlarged.
+int track_factor(PageFormat format);
+
+// The data shape a page of this layout and format reduces a log to.
+DataShape data_shape(const PageLayout& layout, PageFormat format);
+
+void draw_page(cairo_t* cr, const PageLayout& layout, const PlotData& data, const PageText& text,
+               PageFormat format);
+
+// Draws the page and writes it to `out` (left open). False when cairo or a write failed.
+bool write_page(std::FILE* out, PageFormat format, const PageLayout& layout, const PlotData& data,
+                const PageText& text);
+
+}  // namespace qx::rawplot

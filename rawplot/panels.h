@@ -1,0 +1,24 @@
+// The panels of the page, each drawn into its rectangles of the layout.
+#pragma once
+
+#include "layout.h"
+#include "painter.h"
+#include "plot_log.h"
+
+namespace qx::rawplot {
+
+void draw_track_panel(Painter& p, const PageLayout& l, const PlotData& d);
+void draw_sky_panel(Painter& p, const PageLayout& l, const PlotData& d);
+// The four time panels and the shared time axis under them.
+void draw_time_panels(Painter& p, const PageLayout& l, const PlotData& d);
+
+// A panel's title at its top left, and legend entries right-aligned in the same row.
+void draw_panel_title(Painter& p, const Rect& panel, const std::string& title);
+struct LegendEntry {
+  Rgb colour;
+  std::string label;
+  enum class Mark { line, dot, ring, square } mark = Mark::line;
+};
+void draw_legend(Painter& p, const Rect& panel, const std::vector<LegendEntry>& entries);
+
+}  // namespace qx::rawplot

@@ -1,0 +1,249 @@
+#include "rawplot_app.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "log_names.h"
+#include "program_info.h"
+#include "progress.h"
+#include "qx_version.h"
+
+namespace qx::rawplot {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// A directory opens for reading here, but cannot be read: it counts as a name that does not open.
+File open_for_reading(const std::string& name) {
+  File file(std::fopen(name.c_str(), "rb"));
+  std::error_code ec;
+  if (file && std::filesystem::is_directory(name, ec)) file.reset();
+  return file;
+}
+
+bool is_same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+void message(std::ostream& err, std::string_view text, const std::string& name) {
+  err << text << name << "\a\n" << std::flush;
+}
+
+const char* extension_of(PageFormat format) {
+  switch (format) {
+    case PageFormat::svg: return ".svg";
+    case PageFormat::pdf: return ".pdf";
+    case PageFormat::png: break;
+  }
+  return ".png";
+}
+
+bool parse_size(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%dx%d%n", &w, &h, &used) != 2 ||
+      static_cast<std::size_t>(used) != text.size() || text[0] < '0' || text[0] > '9')
+    return false;
+  if (w < kMinimumWidth || h < kMinimumHeight || w > kMaximumSide || h > kMaximumSide) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+// The selection of --from and --to; a time of day alone counts from the log's first UTC time
+// (for --to, from the --from time when there is one).
+std::optional<TimeSelection> selection_of(const CommandLine& line, std::FILE* log,
+                                          std::string& error) {
+  TimeSelection selection;
+  std::optional<TimeArgument> from, to;
+  if (line.from && !(from = parse_time_argument(*line.from))) {
+    error = "bad time '" + *line.from + "' for --from";
+    return std::nullopt;
+  }
+  if (line.to && !(to = parse_time_argument(*line.to))) {
+    error = "bad time '" + *line.to + "' for --to";
+    return std::nullopt;
+  }
+  std::optional<UtcSeconds> start;
+  if ((from && from->time_of_day) || (to && to->time_of_day)) start = first_utc(log);
+  if (from) selection.from = from->resolve(start.value_or(0));
+  if (to) selection.to = to->resolve(selection.from.value_or(start.value_or(0)));
+  return selection;
+}
+
+}  // namespace
+
+std::string usage() {
+  return "Usage: rawplot [OPTION]... FILE\n"
+         "Draws the raw receiver log FILE as one page of pictures: the ground track around the mean\n"
+         "position, the sky tracks of the satellites, and over one UTC time axis the altitude, the\n"
+         "satellites in the fix with PDOP/HDOP/VDOP, the signal of each channel and the error\n"
+         "estimate, under a header with the times, the epochs and the gaps in time. The page is\n"
+         "written as FILE.png (the extension of FILE replaced), or .svg or .pdf. A FILE without an\n"
+         "extension that does not exist is tried as FILE.LOG and FILE.log. Options may stand\n"
+         "anywhere; a FILE whose name starts with '-' is given as ./-NAME.\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help       print this help and exit\n"
+         "  --version        print the version and exit\n"
+         "  -o, --output PICTURE  write the page to PICTURE; its extension .png, .svg or .pdf\n"
+         "                   chooses the format unless an option below does\n"
+         "  --png            write a PNG image (the default)\n"
+         "  --svg            write an SVG drawing\n"
+         "  --pdf            write a PDF page\n"
+         "  --size WxH       the page in pixels, 640x480 to 4000x4000 (default 1600x1000)\n"
+         "  --from TIME      draw the epochs from this UTC time on\n"
+         "  --to TIME        draw the epochs up to this UTC time\n"
+         "                   TIME is 2026-03-01T12:00:00Z (seconds and Z optional) or a time of\n"
+         "                   day such as 12:00 or 23:59:30: its first time at or after the start\n"
+         "                   of the log (for --to, after the --from time)\n"
+         "\n"
+         "Files: reads FILE; writes FILE.png, FILE.svg or FILE.pdf beside it, or PICTURE (replaced\n"
+         "if it exists).\n"
+         "Environment: rawplot reads no environment variables.\n"
+         "Exit status: 0 the page was written (also for a log without epochs: the page says so);\n"
+         "1 a file could not be opened, read or written; 2 a refused command line.\n";
+}
+
+CommandLine parse_command_line(std::span<const std::string> args) {
+  CommandLine line;
+  auto refuse = [&line](std::string why) {
+    if (!line.error) line.error = std::move(why);
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.empty() || arg[0] != '-') {
+      if (!line.log) line.log = arg;  // the arguments after it are ignored
+      continue;
+    }
+    // --name=value or --name value for the options that take one.
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    const bool takes_value = name == "-o" || name == "--output" || name == "--size" ||
+                             name == "--from" || name == "--to";
+    if (takes_value && !value) {
+      if (i + 1 == args.size()) {
+        refuse("option '" + name + "' needs a value");
+        continue;
+      }
+      value = args[++i];
+    } else if (!takes_value && value) {
+      refuse("option '" + name + "' takes no value");
+      continue;
+    }
+    if (name == "-h" || name == "--help") line.help = true;
+    else if (name == "--version") line.version = true;
+    else if (name == "--png") line.format = PageFormat::png;
+    else if (name == "--svg") line.format = PageFormat::svg;
+    else if (name == "--pdf") line.format = PageFormat::pdf;
+    else if (name == "-o" || name == "--output") line.output = *value;
+    else if (name == "--from") line.from = *value;
+    else if (name == "--to") line.to = *value;
+    else if (name == "--size") {
+      if (!parse_size(*value, line.width, line.height))
+        refuse("bad size '" + *value + "' (WIDTHxHEIGHT, 640x480 to 4000x4000)");
+    } else {
+      refuse("unknown option '" + arg + "'");
+    }
+  }
+  if (!line.error && !line.help && !line.version && !line.log) refuse("no log named");
+  return line;
+}
+
+PageFormat picture_format(const CommandLine& line) {
+  if (line.format) return *line.format;
+  if (line.output) {
+    const std::string ext = lower_extension(*line.output);
+    if (ext == "svg") return PageFormat::svg;
+    if (ext == "pdf") return PageFormat::pdf;
+  }
+  return PageFormat::png;
+}
+
+int run_rawplot(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                const RunOptions& options) {
+  const CommandLine line = parse_command_line(args);
+  if (line.help) {
+    out << usage() << std::flush;
+    return 0;
+  }
+  if (line.version) {
+    out << cli::version_text("rawplot") << std::flush;
+    return 0;
+  }
+  if (line.error) {
+    err << "rawplot: " << *line.error << "\n" << usage() << std::flush;
+    return cli::kStatusBadUsage;
+  }
+
+  File log;
+  std::string log_name;
+  for (const std::string& candidate : log_candidates(*line.log)) {
+    if ((log = open_for_reading(candidate))) {
+      log_name = candidate;
+      break;
+    }
+  }
+  if (!log) {
+    message(err, "Could not open input file ", log_failure_name(*line.log));
+    return 1;
+  }
+  const PageFormat format = picture_format(line);
+  const std::string picture = line.output ? *line.output : picture_name(log_name, extension_of(format));
+
+  std::string refused;
+  const std::optional<TimeSelection> selection = selection_of(line, log.get(), refused);
+  if (!selection) {
+    err << "rawplot: " << refused << "\n" << usage() << std::flush;
+    return cli::kStatusBadUsage;
+  }
+  // Opening the picture truncates it: never let that destroy the log.
+  if (is_same_file(log_name, picture)) {
+    message(err, "Could not open output file ", picture);
+    return 1;
+  }
+  File page(std::fopen(picture.c_str(), "wb"));
+  if (!page) {
+    message(err, "Could not open output file ", picture);
+    return 1;
+  }
+
+  const PageLayout layout = page_layout(line.width > 0 ? line.width : kDefaultWidth,
+                                        line.height > 0 ? line.height : kDefaultHeight);
+  std::unique_ptr<ProgressLine> progress;
+  if (options.error_stream_is_terminal) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(log_name, ec);
+    if (!ec && size > options.progress_threshold) progress = std::make_unique<ProgressLine>(err);
+  }
+  PlotProgress on_progress;
+  if (progress) on_progress = [&progress](double fraction) { progress->update(fraction); };
+  const PlotData data = read_plot_data(log.get(), *selection, data_shape(layout, format), on_progress);
+  if (progress) progress->finish();
+
+  int status = 0;
+  if (data.read_failed) {
+    message(err, "Could not read input file ", log_name);
+    status = 1;
+  }
+  const PageText text{log_name, "rawplot " + std::string(kVersion), *selection};
+  const bool written = write_page(page.get(), format, layout, data, text);
+  const bool closed = std::fclose(page.release()) == 0;
+  if (!written || !closed) {
+    message(err, "Could not write output file ", picture);
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace qx::rawplot

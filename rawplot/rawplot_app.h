@@ -1,0 +1,45 @@
+// The rawplot program apart from its process: the command line, the log and picture files, the
+// reading and drawing, the messages and the exit status.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "page.h"
+
+namespace qx::rawplot {
+
+struct RunOptions {
+  bool error_stream_is_terminal = false;          // the progress line is shown only on a terminal
+  std::uint64_t progress_threshold = 20'000'000;  // and only for logs larger than this
+};
+
+// What the command line asks for.
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> log;     // the first argument that is not an option
+  std::optional<std::string> output;  // -o FILE
+  std::optional<PageFormat> format;   // --png, --svg, --pdf (the last one given)
+  int width = 0, height = 0;          // --size; 0: the default
+  std::optional<std::string> from, to;
+  std::optional<std::string> error;  // why the command line is refused (status 2)
+};
+CommandLine parse_command_line(std::span<const std::string> args);
+
+// The format of the picture: the option, else the extension of -o FILE, else PNG.
+PageFormat picture_format(const CommandLine& line);
+
+// Runs the program with `args` (the arguments after the program's name). -h/--help and --version
+// are answered on `out` before any file is touched; a refused command line gets the reason and
+// the usage on `err` (status 2). Messages about files go to `err`. Returns the exit status: 0 the
+// picture was written, 1 a file could not be opened, read or written.
+int run_rawplot(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                const RunOptions& options = {});
+
+std::string usage();
+
+}  // namespace qx::rawplot

@@ -1,0 +1,44 @@
+// The signal strips as data: for each of the ten channels and each pixel column of the time axis,
+// the mean signal level of the epochs that fell into it and the PRN the channel tracked last in
+// it. An idle channel (state 0, or PRN 0) or one without a signal (level 0, still searching) adds
+// nothing, so its column stays empty.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "receiver_epoch.h"
+
+namespace qx::rawplot {
+
+class SignalStrips {
+ public:
+  struct Cell {
+    std::uint32_t sum = 0;
+    std::uint32_t count = 0;
+    std::uint8_t prn = 0;  // the PRN of the last epoch in the column
+    double mean() const { return count == 0 ? 0.0 : static_cast<double>(sum) / count; }
+  };
+
+  explicit SignalStrips(std::size_t columns = 1);
+
+  void add(std::size_t column, std::size_t channel, std::uint8_t prn, std::uint8_t signal);
+  // Every non-idle channel of an epoch.
+  void add_epoch(std::size_t column, const Epoch& epoch);
+
+  std::size_t columns() const { return columns_; }
+  const Cell& cell(std::size_t channel, std::size_t column) const { return cells_[channel][column]; }
+  bool empty() const { return !any_; }
+  unsigned low() const { return low_; }    // the weakest and strongest level seen
+  unsigned high() const { return high_; }
+
+ private:
+  std::size_t columns_;
+  std::array<std::vector<Cell>, Epoch::kChannels> cells_;
+  bool any_ = false;
+  unsigned low_ = 0, high_ = 0;
+};
+
+}  // namespace qx::rawplot

@@ -1,0 +1,1 @@
+# rawplot tests
