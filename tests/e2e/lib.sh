@@ -69,6 +69,17 @@ e2e_wait_for() {
   e2e_fail "timed out waiting for /$pattern/"
 }
 
+# Starts rxsim in the background behind the pty link $1 with the options that follow (stopped at
+# cleanup), its output in $1.out and $1.err, and waits up to 10 s for the link to appear.
+e2e_start_rxsim() {
+  local link=$1; shift
+  "$E2E_BIN/rxsim" --link "$link" "$@" >"$link.out" 2>"$link.err" &
+  E2E_PIDS+=($!)
+  local _
+  for _ in $(seq 100); do [ -e "$link" ] && return 0; sleep 0.1; done
+  e2e_fail "rxsim made no pty link: $(cat "$link.err")"
+}
+
 # Waits until a file exists and is not empty.
 e2e_wait_file() {
   local path=$1 limit=${2:-10}

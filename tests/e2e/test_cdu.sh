@@ -12,10 +12,7 @@ e2e_init "$1"
 [ -x "$E2E_BIN/rxsim" ] || e2e_fail "no rxsim in $E2E_BIN"
 
 link="$E2E_WORK/com1"
-"$E2E_BIN/rxsim" --link "$link" >"$E2E_WORK/rxsim.out" 2>"$E2E_WORK/rxsim.err" &
-E2E_PIDS+=($!)
-for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.1; done
-[ -e "$link" ] || e2e_fail "rxsim made no pty link: $(cat "$E2E_WORK/rxsim.err")"
+e2e_start_rxsim "$link"
 
 # The pane outlives cdu so that the screen it leaves behind can be read.
 e2e_start cdu env QX770_COM1="$link" sh -c '"$0"; echo "$?" > cdu.status; sleep 60' "$E2E_BIN/cdu"
@@ -95,15 +92,11 @@ grep -q $'^24 24 00 14 85 01 .*\r$' "$E2E_WORK/e2e2.log" ||
 # second later; cdu reopens the line between keys (at most once a second) and shows frames again
 # without a key pressed. Only message 82 (one line a second, its time in it) is sent.
 link2="$E2E_WORK/com1b"
-"$E2E_BIN/rxsim" --link "$link2" --rates 0,1,0,0 --hangup-after 3 -v \
-  >"$E2E_WORK/rxsim2.out" 2>"$E2E_WORK/rxsim2.err" &
-E2E_PIDS+=($!)
-for _ in $(seq 100); do [ -e "$link2" ] && break; sleep 0.1; done
-[ -e "$link2" ] || e2e_fail "rxsim made no pty link: $(cat "$E2E_WORK/rxsim2.err")"
+e2e_start_rxsim "$link2" --rates 0,1,0,0 --hangup-after 3 -v
 e2e_start cdu4 env QX770_COM1="$link2" "$E2E_BIN/cdu"
 e2e_wait_for cdu4 '^24 24 00 0c 82 '
-for _ in $(seq 100); do grep -q 'line back on' "$E2E_WORK/rxsim2.err" && break; sleep 0.1; done
-grep -q 'line back on' "$E2E_WORK/rxsim2.err" || e2e_fail "rxsim did not come back: $(cat "$E2E_WORK/rxsim2.err")"
+for _ in $(seq 100); do grep -q 'line back on' "$link2.err" && break; sleep 0.1; done
+grep -q 'line back on' "$link2.err" || e2e_fail "rxsim did not come back: $(cat "$link2.err")"
 before=$(e2e_capture cdu4)
 changed=0
 for _ in $(seq 60); do

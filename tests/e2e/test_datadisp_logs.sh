@@ -46,13 +46,6 @@ wait_status() {
   for _ in $(seq 100); do [ -s "$1.status" ] && return 0; sleep 0.1; done
   e2e_fail "$1 did not end"
 }
-start_rxsim() {  # link [options...]
-  local link=$1; shift
-  "$E2E_BIN/rxsim" --link "$link" --baud 9600 "$@" >"$link.out" 2>"$link.err" &
-  E2E_PIDS+=($!)
-  for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.1; done
-  [ -e "$link" ] || e2e_fail "rxsim made no pty link: $(cat "$link.err")"
-}
 
 # The type of every frame of a raw log, one a line, checking that the frames are whole and back
 # to back: "$$", length L, L + 2 more bytes up to the line feed, nothing after the last one.
@@ -88,7 +81,7 @@ check_records() {
 "$E2E_BIN/rxsim" --write-log ref.log --epochs 40 2>rxsim-write.err ||
   e2e_fail "rxsim --write-log failed: $(cat rxsim-write.err)"
 write_setup raw.log oem.log
-start_rxsim "$E2E_WORK/replay" --replay ref.log
+e2e_start_rxsim "$E2E_WORK/replay" --baud 9600 --replay ref.log
 run_datadisp logs "$E2E_WORK/replay"
 e2e_wait_for logs 'KESTRAND QX-770 DATA DISPLAY'
 e2e_wait_for logs 'DATA LOG OFF +RAW LOG OFF'
@@ -128,7 +121,7 @@ wait_status logs
 [ -s logs.stderr ] && e2e_fail "stderr after F10: $(cat logs.stderr)"
 
 # ---- 2. almanac pages and a schedule from the live receiver ---------------------------------
-start_rxsim "$E2E_WORK/com1"
+e2e_start_rxsim "$E2E_WORK/com1" --baud 9600
 write_setup raw2.log oem2.log
 run_datadisp sat "$E2E_WORK/com1"
 e2e_wait_for sat 'KESTRAND QX-770 DATA DISPLAY'

@@ -11,10 +11,7 @@ e2e_init "$1"
 [ -x "$E2E_BIN/rxsim" ] || e2e_fail "no rxsim in $E2E_BIN"
 
 link="$E2E_WORK/com1"
-"$E2E_BIN/rxsim" --link "$link" --baud 9600 >"$E2E_WORK/rxsim.out" 2>"$E2E_WORK/rxsim.err" &
-E2E_PIDS+=($!)
-for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.1; done
-[ -e "$link" ] || e2e_fail "rxsim made no pty link: $(cat "$E2E_WORK/rxsim.err")"
+e2e_start_rxsim "$link" --baud 9600
 printf '\000\003\000' >"$E2E_WORK/rxdisp.cfg"
 
 # The pane outlives datadisp so that its status can be read afterwards.
