@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "cdu.h"
 #include "fake_serial_port.h"
 #include "memory_console.h"
+#include "test_frames.h"
 
 namespace qx::cdu::testing {
 
@@ -25,17 +25,7 @@ inline std::string trim_right(std::string text) {
   return text;
 }
 
-// "24 24 00 0A": the bytes sent, as the worked frames are written.
-inline std::string to_hex(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  char digits[4];
-  for (const std::uint8_t b : bytes) {
-    std::snprintf(digits, sizeof digits, "%02X", b);
-    if (!text.empty()) text += ' ';
-    text += digits;
-  }
-  return text;
-}
+using qx::test::to_hex;
 
 inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -49,18 +49,7 @@ using qx::test::Bytes;
 using qx::test::concat;
 using qx::test::make_frame;
 using qx::test::set_bytes;
-
-// "24 24 00 0A": bytes as the worked frames are written.
-inline std::string to_hex(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  char digits[4];
-  for (const std::uint8_t b : bytes) {
-    std::snprintf(digits, sizeof digits, "%02X", b);
-    if (!text.empty()) text += ' ';
-    text += digits;
-  }
-  return text;
-}
+using qx::test::to_hex;
 
 inline std::string trim_right(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();

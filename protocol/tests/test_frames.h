@@ -1,9 +1,12 @@
-// Frame builders shared by the protocol tests.
+// Frame builders shared by the protocol tests and the programs' tests.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "frame.h"
@@ -39,6 +42,18 @@ inline Bytes concat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
+}
+
+// "24 24 00 0A": bytes as the worked frames are written.
+inline std::string to_hex(std::span<const std::uint8_t> bytes) {
+  std::string text;
+  char digits[4];
+  for (const std::uint8_t b : bytes) {
+    std::snprintf(digits, sizeof digits, "%02X", b);
+    if (!text.empty()) text += ' ';
+    text += digits;
+  }
+  return text;
 }
 
 }  // namespace qx::test
