@@ -17,6 +17,7 @@
 #include "log_builder.h"
 #include "progress.h"
 #include "rawconv_app.h"
+#include "test_files.h"
 
 namespace qx::rawconv {
 namespace {
@@ -27,17 +28,11 @@ using test::Fix;
 using test::fix_frame;
 using test::join;
 using test::make_frame;
+using test::read_file;
 using test::time_frame;
 using test::track_frame;
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -56,13 +51,7 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 class ConvertTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rawconv_convert_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = test::fresh_test_dir("rawconv_convert"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   struct Converted {

@@ -18,6 +18,7 @@
 #include "ecef.h"
 #include "log_builder.h"
 #include "receiver_epoch.h"
+#include "test_files.h"
 #include "utm.h"
 
 namespace qx::rawconv {
@@ -163,8 +164,7 @@ class GpsbabelTest : public ::testing::TestWithParam<int> {
 TEST_P(GpsbabelTest, ReadsTheExportsBackToThePositionsAndTimesOfTheTables) {
   const int format = GetParam();
   const Bytes log = make_log(static_cast<std::uint8_t>(format));
-  std::ofstream(dir_ / "TRACK.LOG", std::ios::binary)
-      .write(reinterpret_cast<const char*>(log.data()), static_cast<std::streamsize>(log.size()));
+  test::write_file(dir_ / "TRACK.LOG", log);
   ASSERT_EQ(shell("'" RAWCONV_BINARY "' --nmea --gpx TRACK.LOG 2>&1"), 0);
   ASSERT_EQ(shell("TZ=UTC gpsbabel -t -i gpx -f TRACK.gpx -o unicsv,utc=0 -F gpx.csv 2>&1"), 0);
   ASSERT_EQ(shell("TZ=UTC gpsbabel -t -i nmea -f TRACK.nmea -o unicsv,utc=0 -F nmea.csv 2>&1"),
