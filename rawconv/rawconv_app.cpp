@@ -177,34 +177,26 @@ int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostrea
       return 1;
     }
   }
+  // The first output that does not open ends the run, naming it.
+  const auto open_output = [&err](OutputFile& file, const std::string& output) {
+    if (file.open(output)) return true;
+    message(err, "Could not open output file ", output);
+    return false;
+  };
   OutputFile report;
-  if (!report.open(report_name)) {
-    message(err, "Could not open output file ", report_name);
-    return 1;
-  }
+  if (!open_output(report, report_name)) return 1;
   OutputFile pvt;
-  if (!pvt.open(pvt_name)) {
-    message(err, "Could not open output file ", pvt_name);
-    return 1;
-  }
+  if (!open_output(pvt, pvt_name)) return 1;
   // The exports, opened after the tables in the order of their names.
   OutputFile nmea_file;
   OutputFile gpx_file;
   Exports exports;
   if (line.nmea) {
-    const std::string nmea_name = output_name(input->name, ".nmea");
-    if (!nmea_file.open(nmea_name)) {
-      message(err, "Could not open output file ", nmea_name);
-      return 1;
-    }
+    if (!open_output(nmea_file, output_name(input->name, ".nmea"))) return 1;
     exports.nmea = &nmea_file;
   }
   if (line.gpx) {
-    const std::string gpx_name = output_name(input->name, ".gpx");
-    if (!gpx_file.open(gpx_name)) {
-      message(err, "Could not open output file ", gpx_name);
-      return 1;
-    }
+    if (!open_output(gpx_file, output_name(input->name, ".gpx"))) return 1;
     exports.gpx = &gpx_file;
     exports.track_name = base_name(input->name);
     exports.creator = "rawconv " + std::string(kVersion);
