@@ -34,55 +34,24 @@ std::string gap_text(const GapSpan& g) {
          duration_text(g.seconds()) + ")";
 }
 
-void draw_header(Painter& p, const PageLayout& l, const PlotData& d, const PageText& text) {
+void draw_header(Painter& p, const PageLayout& l, const HeaderLines& lines) {
   const Rect& h = l.header;
-  const LogSummary& s = d.summary;
-  const double line = l.font * 1.6;
   p.font(l.font * 1.45, true);
   p.colour(palette::kText);
-  const TextBox name = p.text(h.x, h.y, text.log_name, 0.0, 0.0);
+  const TextBox name = p.text(h.x, h.y, lines.title, 0.0, 0.0);
   p.font(l.font * 0.9);
   p.colour(palette::kMuted);
-  p.text(h.right(), h.y, text.generator, 1.0, 0.0);
-  if (text.selection.any()) {
-    std::string part = "the part";
-    if (text.selection.from) part += " from " + utc_text(*text.selection.from);
-    if (text.selection.to) part += " to " + utc_text(*text.selection.to);
+  p.text(h.right(), h.y, lines.corner, 1.0, 0.0);
+  if (!lines.part.empty()) {
     p.font(l.font);
-    p.text(name.x + name.w + 14 * l.scale, h.y + name.h, part + " UTC", 0.0, 1.0);
+    p.text(name.x + name.w + 14 * l.scale, h.y + name.h, lines.part, 0.0, 1.0);
   }
-
   p.font(l.font);
   p.colour(palette::kText);
+  const double line = l.font * 1.6;
   const double y1 = h.y + l.font * 1.45 + line * 0.8;
-  std::string info;
-  if (s.selected == 0) {
-    info = s.walk.epochs == 0 ? "No epochs in this log."
-                              : text.selection.any() ? "No epochs in the part asked for."
-                                                     : "No epochs with a UTC time in this log.";
-    if (s.walk.epochs > 0) info += "  (" + count_text(s.walk.epochs, "epoch", "epochs") + " in the log)";
-  } else {
-    info = "UTC " + utc_text(*s.first) + "  to  " + utc_text(*s.last) + "   (" +
-           duration_text(s.latest - s.earliest) + ")      " +
-           count_text(s.selected, "epoch", "epochs") + ", " + std::to_string(s.with_fix) +
-           " with a fix (" + percent_text(s.with_fix, s.selected) + ")";
-    if (s.walk.without_utc > 0 && !text.selection.any())
-      info += ", " + std::to_string(s.walk.without_utc) + " more without a UTC time, not drawn";
-  }
-  p.text(h.x, y1, info, 0.0, 0.0);
-  if (s.selected == 0) return;
-
-  std::string gaps = "Gaps in time: ";
-  if (s.gap_count == 0) {
-    gaps += "none";
-  } else {
-    gaps += std::to_string(s.gap_count);
-    gaps += s.gap_count > s.longest_gaps.size() ? ", the longest: " : ": ";
-    for (std::size_t i = 0; i < s.longest_gaps.size(); ++i) {
-      gaps += (i > 0 ? ";  " : "") + gap_text(s.longest_gaps[i]);
-    }
-  }
-  p.text(h.x, y1 + line, gaps, 0.0, 0.0);
+  p.text(h.x, y1, lines.epochs, 0.0, 0.0);
+  if (!lines.gaps.empty()) p.text(h.x, y1 + line, lines.gaps, 0.0, 0.0);
   p.colour(palette::kFrame);
   p.line(h.x, std::round(h.bottom()) + 0.5, h.right(), std::round(h.bottom()) + 0.5, 1.0);
 }
@@ -120,8 +89,8 @@ void draw_legend(Painter& p, const Rect& panel, const std::vector<LegendEntry>& 
     const double mx = box.x - 6 * s;
     p.colour(it->colour);
     switch (it->mark) {
-      case LegendEntry::Mark::line:
-        p.line(mx - 16 * s, y, mx, y, 2.5 * s);
+      case LegendEntry::Mark::line:  // a filled bar: each series colour strokes one path only
+        p.fill_rect(mx - 16 * s, y - 1.25 * s, 16 * s, 2.5 * s);
         x = mx - 16 * s - 14 * s;
         break;
       case LegendEntry::Mark::dot:
@@ -144,6 +113,43 @@ void draw_legend(Painter& p, const Rect& panel, const std::vector<LegendEntry>& 
   p.font(s * 13);
 }
 
+HeaderLines header_lines(const PlotData& d, const PageText& text) {
+  const LogSummary& s = d.summary;
+  HeaderLines lines;
+  lines.title = text.log_name;
+  lines.corner = text.generator;
+  if (text.selection.any()) {
+    lines.part = "the part";
+    if (text.selection.from) lines.part += " from " + utc_text(*text.selection.from);
+    if (text.selection.to) lines.part += " to " + utc_text(*text.selection.to);
+    lines.part += " UTC";
+  }
+  if (s.selected == 0) {
+    lines.epochs = s.walk.epochs == 0 ? "No epochs in this log."
+                   : text.selection.any() ? "No epochs in the part asked for."
+                                          : "No epochs with a UTC time in this log.";
+    if (s.walk.epochs > 0) lines.epochs += "  (" + count_text(s.walk.epochs, "epoch", "epochs") + " in the log)";
+    return lines;
+  }
+  lines.epochs = "UTC " + utc_text(*s.first) + "  to  " + utc_text(*s.last) + "   (" +
+                 duration_text(s.latest - s.earliest) + ")      " +
+                 count_text(s.selected, "epoch", "epochs") + ", " + std::to_string(s.with_fix) +
+                 " with a fix (" + percent_text(s.with_fix, s.selected) + ")";
+  if (s.walk.without_utc > 0 && !text.selection.any())
+    lines.epochs += ", " + std::to_string(s.walk.without_utc) + " more without a UTC time, not drawn";
+  lines.gaps = "Gaps in time: ";
+  if (s.gap_count == 0) {
+    lines.gaps += "none";
+  } else {
+    lines.gaps += std::to_string(s.gap_count);
+    lines.gaps += s.gap_count > s.longest_gaps.size() ? ", the longest: " : ": ";
+    for (std::size_t i = 0; i < s.longest_gaps.size(); ++i) {
+      lines.gaps += (i > 0 ? ";  " : "") + gap_text(s.longest_gaps[i]);
+    }
+  }
+  return lines;
+}
+
 int track_factor(PageFormat format) { return format == PageFormat::png ? 1 : 2; }
 
 DataShape data_shape(const PageLayout& layout, PageFormat format) {
@@ -161,7 +167,7 @@ void draw_page(cairo_t* cr, const PageLayout& layout, const PlotData& data, cons
   cairo_paint(cr);
   Painter p(cr, layout.scale);
   p.font(layout.font);
-  draw_header(p, layout, data, text);
+  draw_header(p, layout, header_lines(data, text));
   if (data.summary.selected == 0) {
     draw_empty_body(p, layout);
     return;

@@ -20,6 +20,13 @@ struct PageText {
   TimeSelection selection;
 };
 
+// The header's texts: the log's name (and the part drawn, the generator in the corner), the
+// times and epochs, and the gaps in time (empty when there is no epoch).
+struct HeaderLines {
+  std::string title, part, corner, epochs, gaps;
+};
+HeaderLines header_lines(const PlotData& data, const PageText& text);
+
 // Grid cells per pixel of the ground track for a format: vector pages are viewed enlarged.
 int track_factor(PageFormat format);
 

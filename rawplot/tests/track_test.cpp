@@ -1,0 +1,195 @@
+// The ground track and the sky as data: metres around the mean position, one scale for both
+// axes, the cells the track marks (lines only between fixed points, none across a break), and
+// the sky tracks' places, pieces and repeats.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "sky.h"
+#include "track.h"
+
+namespace qx::rawplot {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Metres of arc on WGS-84 at the equator: a degree of longitude along it is a * pi / 180, a
+// degree of latitude across it a (1 - e^2) * pi / 180 (the meridian's radius there).
+constexpr double kEquatorDegreeEast = 6378137.0 * kPi / 180;
+constexpr double kEquatorDegreeNorth = 6378137.0 * (1 - 0.00669437999014) * kPi / 180;
+
+EastNorth local(const LocalFrame& frame, double lat, double lon) {
+  return frame.to_local(nmea::Position{lat, lon});
+}
+
+TEST(LocalFrame, MetresAroundTheMeanPosition) {
+  // Four points a thousandth of a degree east, west, north and south of 0/0.
+  const std::vector<nmea::Position> points = {{0, 0.001}, {0, -0.001}, {0.001, 0}, {-0.001, 0}};
+  MeanPosition mean;
+  for (const auto& p : points) mean.add(p);
+  const LocalFrame frame(mean.mean());
+  const EastNorth east = frame.to_local(points[0]);
+  const EastNorth north = frame.to_local(points[2]);
+  EXPECT_NEAR(east.east, 0.001 * kEquatorDegreeEast, 0.001);
+  EXPECT_NEAR(east.north, 0.0, 0.001);
+  EXPECT_NEAR(north.north, 0.001 * kEquatorDegreeNorth, 0.01);
+  EXPECT_NEAR(north.east, 0.0, 0.001);
+  double sum_e = 0, sum_n = 0;
+  for (const auto& p : points) {
+    sum_e += frame.to_local(p).east;
+    sum_n += frame.to_local(p).north;
+  }
+  EXPECT_NEAR(sum_e, 0.0, 1e-6);  // the mean is the origin
+  EXPECT_NEAR(sum_n, 0.0, 1e-6);
+}
+
+TEST(LocalFrame, DistancesKeptAtMidLatitudeAndAcrossTheAntimeridian) {
+  // 60 N: a degree of longitude is N cos(phi) pi / 180 with N = a / sqrt(1 - e^2 sin^2 phi).
+  const double phi = 60 * kPi / 180;
+  const double n = 6378137.0 / std::sqrt(1 - 0.00669437999014 * std::sin(phi) * std::sin(phi));
+  const double east_per_degree = n * std::cos(phi) * kPi / 180;
+  {
+    MeanPosition mean;
+    mean.add({60, 10});
+    mean.add({60, 10.002});
+    const LocalFrame frame(mean.mean());
+    const EastNorth a = local(frame, 60, 10), b = local(frame, 60, 10.002);
+    EXPECT_NEAR(b.east - a.east, 0.002 * east_per_degree, 0.01);
+    EXPECT_NEAR(a.north, b.north, 0.001);
+  }
+  {
+    // Either side of 180 degrees: the mean lies between them, not on the other side of the earth.
+    MeanPosition mean;
+    mean.add({60, 179.999});
+    mean.add({60, -179.999});
+    const LocalFrame frame(mean.mean());
+    const EastNorth west = local(frame, 60, 179.999), east = local(frame, 60, -179.999);
+    EXPECT_NEAR(east.east, 0.001 * east_per_degree, 0.01);
+    EXPECT_NEAR(west.east, -0.001 * east_per_degree, 0.01);
+  }
+}
+
+TEST(TrackView, OneScaleForBothAxesCentredNorthUp) {
+  TrackExtent extent;
+  extent.add({-50, -5});
+  extent.add({50, 5});
+  const TrackView view(extent, 200, 100);
+  // 100 m across 200 px at 90 %: the narrower fit decides, for both axes.
+  EXPECT_NEAR(view.metres_per_pixel(), 100.0 / 200 / 0.9, 1e-12);
+  EXPECT_NEAR(view.x(0), 100, 1e-9);
+  EXPECT_NEAR(view.y(0), 50, 1e-9);
+  EXPECT_NEAR(view.x(50) - view.x(-50), 180, 1e-9);
+  EXPECT_NEAR(view.y(5) - view.y(-5), -18, 1e-9);  // north is up: y shrinks
+  EXPECT_NEAR(view.east_at(view.x(12.5)), 12.5, 1e-9);
+  EXPECT_NEAR(view.north_at(view.y(-3)), -3, 1e-9);
+
+  TrackExtent still;  // a receiver that never moved still gets a view of kMinimumSpan
+  still.add({7, 7});
+  const TrackView tiny(still, 100, 100);
+  EXPECT_NEAR(tiny.metres_per_pixel(), TrackView::kMinimumSpan / 100 / 0.9, 1e-12);
+  EXPECT_NEAR(tiny.x(7), 50, 1e-9);
+}
+
+// The grid of a 100 x 100 px view of 90 m x 90 m: 1 m per pixel, (0, 0) at the centre cell.
+TrackGrid unit_grid(int factor = 1) {
+  TrackExtent extent;
+  extent.add({-45, -45});
+  extent.add({45, 45});
+  return TrackGrid(TrackView(extent, 100, 100), factor);
+}
+
+TEST(TrackGrid, FixedPointsAreJoinedByLinesAndBreaksLeaveNone) {
+  TrackGrid grid = unit_grid();
+  const std::uint8_t fix3d = TrackGrid::kind_bit(FixKind::fix_3d);
+  grid.add({-20, 0}, FixKind::fix_3d);
+  grid.add({20, 0}, FixKind::fix_3d);
+  EXPECT_EQ(grid.cell(30, 50) & fix3d, fix3d);
+  EXPECT_EQ(grid.cell(70, 50) & fix3d, fix3d);
+  for (int x = 30; x <= 70; ++x) EXPECT_NE(grid.cell(x, 50) & TrackGrid::kLine, 0) << x;
+
+  grid.interrupt();  // a gap: the next point starts afresh
+  grid.add({-20, 20}, FixKind::fix_3d);
+  EXPECT_EQ(grid.cell(50, 40) & TrackGrid::kLine, 0);  // nothing between (20, 0) and (-20, 20)
+  grid.add({20, 20}, FixKind::fix_3d);
+  EXPECT_NE(grid.cell(50, 30) & TrackGrid::kLine, 0);
+
+  // A point without a fix is marked in its own colour and never joined, before or after.
+  grid.add({0, -30}, FixKind::none);
+  grid.add({20, -30}, FixKind::fix_2d);
+  EXPECT_NE(grid.cell(50, 80) & TrackGrid::kind_bit(FixKind::none), 0);
+  EXPECT_NE(grid.cell(70, 80) & TrackGrid::kind_bit(FixKind::fix_2d), 0);
+  EXPECT_EQ(grid.cell(60, 80) & TrackGrid::kLine, 0);
+  EXPECT_EQ(grid.cell(60, 55) & TrackGrid::kLine, 0);  // nor from (20, 20) down to (0, -30)
+  EXPECT_EQ(grid.cell(5, 5), 0);
+}
+
+TEST(TrackGrid, AWildPointOutsideIsClippedAndCostsNoMore) {
+  TrackGrid grid = unit_grid(2);
+  EXPECT_EQ(grid.width(), 200);
+  grid.add({0, 0}, FixKind::fix_3d);
+  grid.add({1e5, 0}, FixKind::fix_3d);  // 100 km off: not marked, the line cut at the edge
+  grid.add({0, 1e300}, FixKind::fix_3d);  // beyond any use: neither marked nor joined
+  EXPECT_NE(grid.cell(199, 100) & TrackGrid::kLine, 0);
+  EXPECT_EQ(grid.cell(199, 100) & TrackGrid::kind_bit(FixKind::fix_3d), 0);
+}
+
+TEST(SkyPoint, NorthUpEastRightZenithInTheMiddle) {
+  const SkyPoint zenith = sky_point({90, 77});
+  EXPECT_NEAR(zenith.x, 0, 1e-12);
+  EXPECT_NEAR(zenith.y, 0, 1e-12);
+  const SkyPoint north = sky_point({0, 0});
+  EXPECT_NEAR(north.y, -1, 1e-12);
+  const SkyPoint east = sky_point({30, 64});  // 89.6 degrees
+  EXPECT_NEAR(east.x, 2.0 / 3 * std::sin(89.6 * kPi / 180), 1e-12);
+  const SkyPoint south = sky_point({60, 128});  // 179.2 degrees
+  EXPECT_NEAR(south.y, 1.0 / 3 * -std::cos(179.2 * kPi / 180), 1e-12);
+}
+
+std::size_t cells(const SkyTracks::Track& t) {
+  std::size_t n = 0;
+  for (const auto& piece : t.pieces) n += piece.size();
+  return n;
+}
+
+TEST(SkyTracks, PathsByPrnBrokenByGapsAndLossesRepeatsAddNothing) {
+  SkyTracks sky;
+  // PRN 5 rises over ten epochs, two epochs in each cell.
+  for (unsigned i = 0; i < 10; ++i) {
+    sky.add(5, 10 + i / 2, 40);
+    sky.next_epoch();
+  }
+  ASSERT_EQ(sky.tracks().size(), 1u);
+  const SkyTracks::Track& t = *sky.tracks()[0];
+  EXPECT_EQ(t.prn, 5);
+  ASSERT_EQ(t.pieces.size(), 1u);
+  EXPECT_EQ(t.pieces[0].size(), 5u);
+  EXPECT_EQ(t.last, (SkyCell{14, 40}));
+
+  // The same rise again the next day: every step was drawn, nothing is added but a start.
+  sky.interrupt();
+  for (unsigned i = 0; i < 10; ++i) {
+    sky.add(5, 10 + i / 2, 40);
+    sky.next_epoch();
+  }
+  EXPECT_LE(cells(t), 6u);
+
+  // Not tracked for an epoch: the track breaks there.
+  sky.add(5, 20, 40);
+  sky.next_epoch();
+  sky.next_epoch();
+  sky.add(5, 21, 40);
+  sky.next_epoch();
+  EXPECT_EQ(t.pieces.back().size(), 1u);
+
+  // A jump far across the sky is a break too, and places that are none are left out.
+  sky.add(5, 80, 200);
+  sky.next_epoch();
+  EXPECT_EQ(t.pieces.back(), (std::vector<SkyCell>{{80, 200}}));
+  sky.add(6, 91, 10);
+  sky.add(7, 0, 0);
+  EXPECT_EQ(sky.tracks().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qx::rawplot
