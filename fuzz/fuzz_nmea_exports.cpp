@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame.h"
+#include "frame_recipe.h"
 #include "gpx.h"
 #include "log_frame_scanner.h"
 #include "receiver_epoch.h"
@@ -17,31 +18,6 @@ namespace {
 
 constexpr std::size_t kTotals[] = {qx::kMsg81Total, qx::kMsg82Total, qx::kMsg83Total,
                                    qx::kMsg84Total, qx::kMsg85Total};
-
-std::vector<std::uint8_t> build_log(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> log;
-  std::size_t pos = 0;
-  while (pos < size) {
-    const std::uint8_t selector = data[pos++];
-    const std::size_t kind = selector % 6;
-    if (kind == 5) {
-      const std::size_t count = std::min<std::size_t>(selector >> 3, size - pos);
-      log.insert(log.end(), data + pos, data + pos + count);
-      pos += count;
-      continue;
-    }
-    const std::size_t total = kTotals[kind];
-    std::vector<std::uint8_t> frame(total, 0);
-    frame[0] = frame[1] = '$';
-    frame[3] = static_cast<std::uint8_t>(total - 4);
-    frame[4] = static_cast<std::uint8_t>(0x81 + kind);
-    for (std::size_t i = 5; i < total - 2 && pos < size; ++i) frame[i] = data[pos++];
-    frame[total - 1] = '\n';
-    qx::append_checksum(frame, total - 2);
-    log.insert(log.end(), frame.begin(), frame.end());
-  }
-  return log;
-}
 
 void check_sentences(const char* begin, const char* end) {
   if (static_cast<std::size_t>(end - begin) > qx::nmea::kMaxEpochSentences) std::abort();
@@ -64,7 +40,7 @@ void check_sentences(const char* begin, const char* end) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::vector<std::uint8_t> log = build_log(data, size);
+  const std::vector<std::uint8_t> log = qx::fuzz::log_from_recipe(data, size, kTotals);
   qx::Epoch epoch;
   qx::nmea::GpxTrack track;
   qx::LogFrameWalker walker;

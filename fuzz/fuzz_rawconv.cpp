@@ -12,42 +12,18 @@
 #include "convert.h"
 #include "epoch.h"
 #include "frame.h"
+#include "frame_recipe.h"
 #include "log_frame_scanner.h"
 #include "reference_format.h"
 
 namespace {
 
-std::vector<std::uint8_t> build_log(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> log;
-  std::size_t pos = 0;
-  while (pos < size) {
-    const std::uint8_t selector = data[pos++];
-    const std::size_t kind = selector % 4;
-    if (kind == 3) {  // raw bytes, taken as they are
-      const std::size_t count = std::min<std::size_t>(selector >> 2, size - pos);
-      log.insert(log.end(), data + pos, data + pos + count);
-      pos += count;
-      continue;
-    }
-    const std::size_t total = kind == 0   ? qx::kMsg81Total
-                              : kind == 1 ? qx::kMsg82Total
-                                          : qx::kMsg83Total;
-    std::vector<std::uint8_t> frame(total, 0);
-    frame[0] = frame[1] = '$';
-    frame[3] = static_cast<std::uint8_t>(total - 4);
-    frame[4] = static_cast<std::uint8_t>(0x81 + kind);
-    for (std::size_t i = 5; i < total - 2 && pos < size; ++i) frame[i] = data[pos++];
-    frame[total - 1] = '\n';
-    qx::append_checksum(frame, total - 2);
-    log.insert(log.end(), frame.begin(), frame.end());
-  }
-  return log;
-}
+constexpr std::size_t kTotals[] = {qx::kMsg81Total, qx::kMsg82Total, qx::kMsg83Total};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::vector<std::uint8_t> log = build_log(data, size);
+  const std::vector<std::uint8_t> log = qx::fuzz::log_from_recipe(data, size, kTotals);
   qx::rawconv::EpochState state;
   qx::LogFrameWalker walker;
   walker.supply(log);
