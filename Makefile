@@ -8,7 +8,7 @@ BUILD ?= build
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build unit test asan fuzz bench demo clean install uninstall package
+.PHONY: all deps build unit test asan fuzz bench demo clean install uninstall package plot-example
 
 all: build
 
@@ -61,6 +61,10 @@ bench: deps
 
 demo: build
 	scripts/demo
+
+# The README's picture of rawplot, rawplot/example.png, drawn again from rxsim logs.
+plot-example: build
+	scripts/rawplot-example $(BUILD)
 
 clean:
 	rm -rf build build-asan build-fuzz build-bench

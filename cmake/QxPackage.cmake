@@ -18,6 +18,8 @@ over an RS-232 serial line in a framed binary protocol.
    frame in hexadecimal, optionally logging it to a file.
  rawconv: turns a raw log into a report table and a position, velocity and
    time table.
+ rawplot: draws a raw log as one page of pictures (ground track, sky tracks,
+   altitude, satellites and DOP, signal by channel, error estimate).
  rxsim: receiver simulator and raw-log replayer on a pseudo-terminal, for
    trying the tools without the hardware.")
 set(CPACK_PACKAGE_CONTACT ${QX_PACKAGE_MAINTAINER})

@@ -28,8 +28,8 @@ PageLayout page_layout(int width, int height) {
   l.font = 13 * s;
   const double margin = 16 * s;
   const double title = 24 * s;
-  l.header = {margin, margin, width - 2 * margin, 68 * s};
-  const double top = l.header.bottom() + 14 * s;
+  l.header = {margin, margin, width - 2 * margin, 74 * s};
+  const double top = l.header.bottom() + 12 * s;
   const double bottom = height - margin;
   const double inner = width - 2 * margin;
 

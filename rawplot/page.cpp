@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,10 +15,12 @@ namespace qx::rawplot {
 
 namespace {
 
+// A share in percent to a tenth, never rounded to 0 or 100 when it is neither.
 std::string percent_text(std::uint64_t part, std::uint64_t whole) {
   char text[32];
-  const double p = whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
-  std::snprintf(text, sizeof text, p >= 99.95 || p == 0.0 ? "%.0f %%" : "%.1f %%", p);
+  double p = whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+  if (part > 0 && part < whole) p = std::clamp(p, 0.1, 99.9);
+  std::snprintf(text, sizeof text, part == whole || part == 0 ? "%.0f %%" : "%.1f %%", p);
   return text;
 }
 

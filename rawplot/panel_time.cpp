@@ -188,8 +188,14 @@ void signal_panel(Painter& p, const PageLayout& l, const PlotData& d, const std:
         continue;
       }
       const SignalStrips::Cell& cell = d.signal.cell(static_cast<std::size_t>(k), static_cast<std::size_t>(x));
+      // A white column where the channel moved to another PRN, so each run stands apart.
+      const SignalStrips::Cell* before =
+          x > 0 ? &d.signal.cell(static_cast<std::size_t>(k), static_cast<std::size_t>(x - 1)) : nullptr;
+      const bool new_prn = before != nullptr && before->count > 0 && cell.count > 0 && before->prn != cell.prn;
       row[static_cast<std::size_t>(x)] =
-          cell.count == 0 ? empty : pack(signal_colour((cell.mean() - scale.low) / (scale.high - scale.low)));
+          cell.count == 0 ? empty
+          : new_prn       ? white
+                          : pack(signal_colour((cell.mean() - scale.low) / (scale.high - scale.low)));
     }
     if (pixels) std::copy(row.begin(), row.end(), reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride));
   }

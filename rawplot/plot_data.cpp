@@ -20,16 +20,19 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 
 CivilDate day_of(UtcSeconds t) { return civil_from_days(floor_div(t, kDay)); }
 
-std::string two_digits(long long v) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%02lld", v);
+// "14:30" or "14:30:15".
+std::string clock_text(UtcSeconds t, bool seconds) {
+  const long long s = t - floor_div(t, kDay) * kDay;
+  char text[32];
+  if (seconds) std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+  else std::snprintf(text, sizeof text, "%02lld:%02lld", s / 3600, s / 60 % 60);
   return text;
 }
 
-std::string clock_text(UtcSeconds t, bool seconds) {
-  const std::int64_t s = t - floor_div(t, kDay) * kDay;
-  std::string text = two_digits(s / 3600) + ":" + two_digits(s / 60 % 60);
-  if (seconds) text += ":" + two_digits(s % 60);
+// "03-02"
+std::string month_day_text(const CivilDate& d) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%02d-%02d", d.month, d.day);
   return text;
 }
 
@@ -184,7 +187,7 @@ std::vector<TimeTick> time_ticks(UtcSeconds first, UtcSeconds last, int max_tick
     const std::int64_t day = floor_div(t, kDay);
     const CivilDate date = day_of(t);
     if (step >= kDay) {
-      tick.text = two_digits(date.month) + "-" + two_digits(date.day);
+      tick.text = month_day_text(date);
       if (ticks.empty() || date.year != previous_year) tick.date = std::to_string(date.year);
     } else {
       tick.text = clock_text(t, step < 60);
@@ -207,18 +210,18 @@ std::string date_text(UtcSeconds t) {
 std::string utc_text(UtcSeconds t) { return date_text(t) + " " + clock_text(t, true); }
 
 std::string duration_text(std::int64_t seconds) {
-  if (seconds < 0) seconds = 0;
-  auto part = [](std::int64_t v, const char* unit) { return std::to_string(v) + " " + unit; };
-  if (seconds < 60) return part(seconds, "s");
-  if (seconds < 3600) {
-    return part(seconds / 60, "min") + (seconds % 60 != 0 ? " " + part(seconds % 60, "s") : "");
-  }
-  if (seconds < kDay) {
-    const std::int64_t minutes = seconds / 60 % 60;
-    return part(seconds / 3600, "h") + (minutes != 0 ? " " + part(minutes, "min") : "");
-  }
-  const std::int64_t hours = seconds / 3600 % 24;
-  return part(seconds / kDay, "d") + (hours != 0 ? " " + part(hours, "h") : "");
+  const long long s = std::max<std::int64_t>(seconds, 0);
+  // A unit and the next smaller one, the smaller left out when it is 0.
+  long long big = s, small = 0;
+  const char* big_unit = "s";
+  const char* small_unit = "";
+  if (s >= kDay) big = s / kDay, small = s / 3600 % 24, big_unit = "d", small_unit = "h";
+  else if (s >= 3600) big = s / 3600, small = s / 60 % 60, big_unit = "h", small_unit = "min";
+  else if (s >= 60) big = s / 60, small = s % 60, big_unit = "min", small_unit = "s";
+  char text[64];
+  if (small != 0) std::snprintf(text, sizeof text, "%lld %s %lld %s", big, big_unit, small, small_unit);
+  else std::snprintf(text, sizeof text, "%lld %s", big, big_unit);
+  return text;
 }
 
 }  // namespace qx::rawplot
