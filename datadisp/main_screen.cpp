@@ -167,7 +167,7 @@ const char* yes_no(unsigned flag) { return flag != 0 ? " YES " : "  NO "; }
 struct MainScreen::Fields {
   std::array<std::string, kFieldCount> text;
   std::string units = kUnitsBlank;
-  std::string heading = kHeadingBlank;
+  const char* heading = kHeadingBlank;  // one of three fixed texts: blank, "T" or "M"
 
   Fields() { blank(); }
   void blank() {
@@ -220,11 +220,11 @@ void format_position(const PositionFix& p, std::array<std::string, kFieldCount>&
 }
 
 // Velocity fields by velocity format (output_format bit 4).
-void format_velocity(const PositionFix& p, const std::string& units, const std::string& heading,
+void format_velocity(const PositionFix& p, const std::string& units, const char* heading,
                      std::array<std::string, kFieldCount>& f) {
   if ((p.output_format & 0x10) == 0) {
     set(f[kSpeed], "%05.1f %s", p.velocity_a * 0.1, units.c_str());
-    set(f[kHead], "%05.1f %s", p.velocity_b * 0.01, heading.c_str());
+    set(f[kHead], "%05.1f %s", p.velocity_b * 0.01, heading);
   } else {
     set(f[kNorth], "% 05d", static_cast<int>(velocity_signed(p.velocity_a)));
     set(f[kEast], "% 05d", static_cast<int>(velocity_signed(p.velocity_b)));
