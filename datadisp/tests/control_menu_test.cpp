@@ -9,6 +9,10 @@
 namespace qx::datadisp::testing {
 namespace {
 
+// Hemisphere letters are set as std::string values ("S"s): in optimised builds GCC 12 takes
+// assigning a one-character literal to a std::string for an overlapping copy (-Wrestrict).
+using namespace std::string_literals;
+
 class ControlMenuTest : public DatadispFixture {
  protected:
   // Started, the start-up requests forgotten, the menu opened.
@@ -203,10 +207,10 @@ TEST_F(ControlMenuTest, InitializePositionByFormat) {
       {"ECEF", [](SetupValues& v) { v.position_format = 2; v.init_ecef_x = 1; v.init_ecef_y = -1; v.init_ecef_z = 256; },
        "24 24 00 10 03 02 00 00 00 01 FF FF FF FF 00 00 01 00 11 0A"},
       {"UTM south",
-       [](SetupValues& v) { v.position_format = 3; v.init_northing = 4500000; v.init_easting = 500000; v.init_altitude = -5; v.init_zone = 31; v.init_hemisphere = "S"; },
+       [](SetupValues& v) { v.position_format = 3; v.init_northing = 4500000; v.init_easting = 500000; v.init_altitude = -5; v.init_zone = 31; v.init_hemisphere = "S"s; },
        "24 24 00 10 03 03 00 44 AA 20 00 07 A1 20 FF FB 1F FF BC 0A"},
       {"UTM north",
-       [](SetupValues& v) { v.position_format = 3; v.init_northing = 4500000; v.init_easting = 500000; v.init_altitude = -5; v.init_zone = 31; v.init_hemisphere = "N"; },
+       [](SetupValues& v) { v.position_format = 3; v.init_northing = 4500000; v.init_easting = 500000; v.init_altitude = -5; v.init_zone = 31; v.init_hemisphere = "N"s; },
        "24 24 00 10 03 03 00 44 AA 20 00 07 A1 20 FF FB 1F 00 43 0A"},
       {"a format outside the table sends nothing", [](SetupValues& v) { v.position_format = 4; }, ""},
   };

@@ -10,6 +10,10 @@
 namespace qx::datadisp::testing {
 namespace {
 
+// Hemisphere letters are set as std::string values ("S"s): in optimised builds GCC 12 takes
+// assigning a one-character literal to a std::string for an overlapping copy (-Wrestrict).
+using namespace std::string_literals;
+
 class SetupEditorTest : public DatadispFixture {
  protected:
   SetupEditorTest() { fake_logs(); }
@@ -135,7 +139,7 @@ TEST_F(SetupEditorTest, TypedEntriesAreReadAsTheirFieldSays) {
     v.pdop_cutoff = 250;
     v.min_signal = 5;
     v.init_latitude = 10.5;
-    v.init_hemisphere = "N";
+    v.init_hemisphere = "N"s;
     v.data_log_name = "oem1.log";
     rig.type("4");
     rig.key(key::kF2);

@@ -12,6 +12,10 @@
 namespace qx::datadisp {
 namespace {
 
+// Hemisphere letters are set as std::string values ("S"s): in optimised builds GCC 12 takes
+// assigning a one-character literal to a std::string for an overlapping copy (-Wrestrict).
+using namespace std::string_literals;
+
 using Bytes = std::vector<std::uint8_t>;
 
 // Every kept field set to a value of its own, negative where the field is signed.
@@ -23,7 +27,7 @@ SetupValues every_field() {
   v.init_ecef_y = -4258561;
   v.init_ecef_z = 3883716;
   v.init_northing = 4178417;
-  v.init_hemisphere = "S";
+  v.init_hemisphere = "S"s;
   v.init_easting = 544046;
   v.init_altitude = -123456;
   v.init_zone = 10;
@@ -183,7 +187,7 @@ TEST(SetupFormat, DamagedNumbersAreReadWithoutHarm) {
 TEST(SetupFormat, HemisphereByteIsTheFirstLetterOrZero) {
   SetupValues v;
   EXPECT_EQ(setup_file_bytes(v)[32], 0);
-  v.init_hemisphere = "N";
+  v.init_hemisphere = "N"s;
   EXPECT_EQ(setup_file_bytes(v)[32], 'N');
 }
 

@@ -12,6 +12,10 @@
 namespace qx::datadisp::testing {
 namespace {
 
+// Hemisphere letters are set as std::string values ("S"s): in optimised builds GCC 12 takes
+// assigning a one-character literal to a std::string for an overlapping copy (-Wrestrict).
+using namespace std::string_literals;
+
 // Copies the clock fields, which capture_clock sets on every redraw.
 void with_clock_of(const SetupValues& from, SetupValues& to) {
   to.clock_hour = from.clock_hour;
@@ -109,7 +113,7 @@ TEST_F(SetupScreenTest, F3SavesAndF4RestoresEveryField) {
   v.init_latitude = 37.752;
   v.init_longitude = -122.5;
   v.init_ecef_x = -2713002;
-  v.init_hemisphere = "N";
+  v.init_hemisphere = "N"s;
   v.init_altitude = 120;
   v.rate_83 = 300;
   v.pdop_cutoff = 409;

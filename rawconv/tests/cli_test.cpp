@@ -299,7 +299,8 @@ TEST_F(CliTest, ProgressOnATerminalForALargeInput) {
   EXPECT_GT(std::count(shown.begin(), shown.end(), '\r'),
             10);  // rewritten in place, block by block
   EXPECT_EQ(shown.find('\n'), std::string::npos);
-  const std::string wipe = "\r" + std::string(last.size() - 1, ' ') + "\r";
+  std::string wipe(last.size() + 1, ' ');  // blanks over the last text, between two CRs
+  wipe.front() = wipe.back() = '\r';
   EXPECT_EQ(screen.compare(at + last.size(), wipe.size(), wipe), 0);
   EXPECT_EQ(screen.find("rawconv", at + last.size()), std::string::npos);
 }

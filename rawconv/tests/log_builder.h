@@ -1,6 +1,7 @@
 // Builders of receiver frames for the converter's tests: fields in, whole frames out.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -23,9 +24,10 @@ inline void put_be32(Bytes& b, std::size_t at, std::uint32_t v) {
 
 // A frame with the given type and body (bytes 5 ..), its length field, checksum and line feed.
 inline Bytes make_frame(std::uint8_t type, const Bytes& body) {
-  Bytes f = {'$', '$', 0, 0, type};
-  f.insert(f.end(), body.begin(), body.end());
-  f.resize(f.size() + 2);
+  Bytes f(5 + body.size() + 2, 0);
+  f[0] = f[1] = '$';
+  f[4] = type;
+  std::copy(body.begin(), body.end(), f.begin() + 5);
   put_be16(f, 2, static_cast<std::uint32_t>(f.size() - 4));
   f.back() = '\n';
   append_checksum(f, f.size() - 2);
