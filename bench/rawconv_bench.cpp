@@ -172,6 +172,18 @@ std::vector<std::uint8_t> load_prefix(const fs::path& path, std::size_t bytes) {
   return data;
 }
 
+// Every epoch of the log, as the converter has it when it writes the epoch's lines.
+std::vector<qx::rawconv::EpochState> epochs_of(const std::vector<std::uint8_t>& data) {
+  std::vector<qx::rawconv::EpochState> epochs;
+  qx::rawconv::EpochState s;
+  qx::LogFrameWalker walker;
+  walker.supply(data);
+  while (auto frame = walker.next()) {
+    if (qx::rawconv::apply_frame(s, *frame)) epochs.push_back(s);
+  }
+  return epochs;
+}
+
 void register_micro_benchmarks(const std::vector<std::uint8_t>& data) {
   benchmark::RegisterBenchmark("LogFrameWalk", [&data](benchmark::State& state) {
     std::size_t frames = 0;
@@ -188,13 +200,7 @@ void register_micro_benchmarks(const std::vector<std::uint8_t>& data) {
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   });
   benchmark::RegisterBenchmark("FormatEpoch", [&data](benchmark::State& state) {
-    std::vector<qx::rawconv::EpochState> epochs;
-    qx::rawconv::EpochState s;
-    qx::LogFrameWalker walker;
-    walker.supply(data);
-    while (auto frame = walker.next()) {
-      if (qx::rawconv::apply_frame(s, *frame)) epochs.push_back(s);
-    }
+    const std::vector<qx::rawconv::EpochState> epochs = epochs_of(data);
     std::vector<char> report(qx::rawconv::kMaxLineLength), pvt(qx::rawconv::kMaxLineLength);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -206,13 +212,7 @@ void register_micro_benchmarks(const std::vector<std::uint8_t>& data) {
   });
   // One epoch's NMEA sentences and GPX point, as rawconv --nmea --gpx writes them.
   benchmark::RegisterBenchmark("ExportEpoch", [&data](benchmark::State& state) {
-    std::vector<qx::rawconv::EpochState> epochs;
-    qx::rawconv::EpochState s;
-    qx::LogFrameWalker walker;
-    walker.supply(data);
-    while (auto frame = walker.next()) {
-      if (qx::rawconv::apply_frame(s, *frame)) epochs.push_back(s);
-    }
+    const std::vector<qx::rawconv::EpochState> epochs = epochs_of(data);
     std::vector<char> nmea(qx::nmea::kMaxEpochSentences), gpx(qx::nmea::GpxTrack::kMaxPointText);
     qx::nmea::GpxTrack track;
     std::size_t i = 0;
