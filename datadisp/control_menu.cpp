@@ -114,6 +114,12 @@ std::optional<std::uint32_t> scan_number(std::string_view s, unsigned base) {
   return negative ? 0U - value : value;
 }
 
+// A field read as a number; nothing when it was left or holds no digit.
+std::optional<std::uint32_t> ask_number(Context& context, const BoxField& field, unsigned base) {
+  const auto text = ask_field(context, field);
+  return text ? scan_number(*text, base) : std::nullopt;
+}
+
 std::uint8_t low_byte(std::uint32_t value) { return static_cast<std::uint8_t>(value & 0xFFU); }
 std::uint8_t low_byte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
@@ -137,11 +143,9 @@ void send_and_show(Context& context, CommandFrame& frame) {
 }
 
 void message_request_box(Context& context) {
-  const auto type_text = ask_field(context, kTypeField);
-  const auto type = type_text ? scan_number(*type_text, 16) : std::nullopt;
+  const auto type = ask_number(context, kTypeField, 16);
   if (!type) return;
-  const auto sub_text = ask_field(context, kSubTypeField);
-  const auto sub_type = sub_text ? scan_number(*sub_text, 16) : std::nullopt;
+  const auto sub_type = ask_number(context, kSubTypeField, 16);
   if (!sub_type) return;
   CommandFrame frame = message_request(low_byte(*type), low_byte(*sub_type));
   send_command(context.port, frame);
@@ -150,8 +154,7 @@ void message_request_box(Context& context) {
 }
 
 void altitude_box(Context& context) {
-  const auto altitude_text = ask_field(context, kAltitudeField);
-  const auto altitude = altitude_text ? scan_number(*altitude_text, 10) : std::nullopt;
+  const auto altitude = ask_number(context, kAltitudeField, 10);
   if (!altitude) return;
   const auto unit_text = ask_field(context, kUnitField);
   if (!unit_text) return;
@@ -163,8 +166,7 @@ void altitude_box(Context& context) {
 }
 
 void restart_box(Context& context) {
-  const auto text = ask_field(context, kRestartField);
-  const auto memory = text ? scan_number(*text, 16) : std::nullopt;
+  const auto memory = ask_number(context, kRestartField, 16);
   if (!memory) return;
   CommandFrame frame = restart_command(low_byte(*memory));
   send_and_show(context, frame);
