@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "context.h"
-#include "file_io.h"
 #include "main_screen.h"
 
 namespace qx::datadisp {
@@ -143,11 +142,7 @@ int baud_pick(Context& context, int top, int left, std::span<const std::string_v
 }
 
 bool save_config(Context& context) {
-  const auto bytes = encode_system_config(context.pending);
-  std::error_code cause;
-  if (file_io::replace_file(context.file(kSystemConfigFileName), bytes, cause)) return true;
-  file_operation_failed(context, cause);
-  return false;
+  return save_file(context, kSystemConfigFileName, encode_system_config(context.pending));
 }
 
 void apply_system_config(Context& context) {

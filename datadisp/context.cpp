@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "file_io.h"
 #include "frame_reader.h"
 #include "logs.h"
 #include "main_screen.h"
@@ -27,6 +28,13 @@ void file_operation_failed(Context& context, std::error_code cause) {
   if (!is_critical_device_error(cause)) return;
   context.logs->device_error();
   status_line_draw(context);
+}
+
+bool save_file(Context& context, const char* name, std::span<const std::uint8_t> bytes) {
+  std::error_code cause;
+  if (file_io::replace_file(context.file(name), bytes, cause)) return true;
+  file_operation_failed(context, cause);
+  return false;
 }
 
 void send_and_check(Context& context, CommandFrame& frame) {

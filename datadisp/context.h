@@ -4,7 +4,9 @@
 // per run and nothing of it is global.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 #include "almanac_pages.h"
@@ -65,6 +67,10 @@ bool is_critical_device_error(std::error_code cause);
 // The one place a failed file operation is reported: a critical cause turns every ON log to
 // ERROR and redraws the status line; any other cause fails only its own operation.
 void file_operation_failed(Context& context, std::error_code cause);
+
+// Saves a file of the working folder under a temporary name renamed into place; a failure goes
+// through file_operation_failed. False when the file was not saved.
+bool save_file(Context& context, const char* name, std::span<const std::uint8_t> bytes);
 
 // Sends a command, shows it on the traffic indicator as sent and resets the port when the
 // driver reports an error afterwards.

@@ -13,11 +13,7 @@ void log_config_load(Context& context) {
 }
 
 bool log_config_save(Context& context) {
-  const auto bytes = encode_log_config(context.log_config);
-  std::error_code cause;
-  if (file_io::replace_file(context.file(kLogConfigFileName), bytes, cause)) return true;
-  file_operation_failed(context, cause);
-  return false;
+  return save_file(context, kLogConfigFileName, encode_log_config(context.log_config));
 }
 
 }  // namespace qx::datadisp

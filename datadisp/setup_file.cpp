@@ -19,10 +19,7 @@ void load_setup_file(Context& context) {
 }
 
 void save_setup_file(Context& context) {
-  std::error_code cause;
-  if (!file_io::replace_file(context.file(kSetupFileName), setup_file_bytes(context.setup), cause)) {
-    file_operation_failed(context, cause);
-  }
+  save_file(context, kSetupFileName, setup_file_bytes(context.setup));
 }
 
 }  // namespace qx::datadisp
