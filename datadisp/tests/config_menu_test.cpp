@@ -65,6 +65,13 @@ class ConfigMenu : public DatadispFixture {
       for (int r = 15; r <= 18; ++r) baud_attrs.push_back(attr(r, 42));
     });
   }
+  // A health frame's PDOP of 2.4 on the main screen (row 4), to see the fields blanked later.
+  void show_pdop() {
+    Bytes health = make_frame(0x84, 24);
+    set_bytes(health, 6, {2, 4});
+    receive({health, make_frame(0x83, 74)});
+    run();
+  }
   std::vector<std::string> shots;
   std::vector<int> shot_attrs;  // items 0..6 of the menu
   std::vector<int> baud_attrs;  // the four rates
@@ -116,10 +123,7 @@ TEST_F(ConfigMenu, Com2ThenEscLeavesThePort) {
 TEST_F(ConfigMenu, Com2ThenExitReopensOnCom2AtTheCurrentRate) {
   write_file("rxdisp.cfg", {0, 2, 0});
   start();
-  Bytes health = make_frame(0x84, 24);
-  set_bytes(health, 6, {2, 4});
-  receive({health, make_frame(0x83, 74)});
-  run();
+  show_pdop();
   ASSERT_TRUE(shows(4, "2.4"));
   const int opens = port().open_count(), closes = port().close_count();
   keys({key::kF7, ch('2'), ch('7')});
@@ -188,10 +192,7 @@ TEST_F(ConfigMenu, NewRateOnExitReopensThePortAndRedrawsTheStatusLine) {
 
 TEST_F(ConfigMenu, MonochromeOnExitRebuildsTheMainScreenInItsPalette) {
   start();
-  Bytes health = make_frame(0x84, 24);
-  set_bytes(health, 6, {2, 4});
-  receive({health, make_frame(0x83, 74)});
-  run();
+  show_pdop();
   ASSERT_TRUE(shows(4, "2.4"));
   const int opens = port().open_count();
   keys({key::kF7, ch('4'), ch('7')});
