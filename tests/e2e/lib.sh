@@ -69,6 +69,14 @@ e2e_wait_for() {
   e2e_fail "timed out waiting for /$pattern/"
 }
 
+# Fails unless each program named is built in $E2E_BIN.
+e2e_need() {
+  local program
+  for program in "$@"; do
+    [ -x "$E2E_BIN/$program" ] || e2e_fail "no $program in $E2E_BIN"
+  done
+}
+
 # Starts rxsim in the background behind the pty link $1 with the options that follow (stopped at
 # cleanup), its output in $1.out and $1.err, and waits up to 10 s for the link to appear.
 e2e_start_rxsim() {

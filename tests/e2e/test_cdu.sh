@@ -8,8 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 
-[ -x "$E2E_BIN/cdu" ] || e2e_fail "no cdu in $E2E_BIN"
-[ -x "$E2E_BIN/rxsim" ] || e2e_fail "no rxsim in $E2E_BIN"
+e2e_need cdu rxsim
 
 link="$E2E_WORK/com1"
 e2e_start_rxsim "$link"

@@ -7,9 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 
-for program in cdu datadisp; do
-  [ -x "$E2E_BIN/$program" ] || e2e_fail "no $program in $E2E_BIN"
-done
+e2e_need cdu datadisp
 
 e2e_start sh env PS1='$ ' TERM=xterm-256color sh
 e2e_wait_for sh '^\$'

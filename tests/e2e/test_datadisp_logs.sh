@@ -12,9 +12,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 E2E_BIN=$(cd "$E2E_BIN" && pwd)
 
-for program in datadisp rxsim rawconv; do
-  [ -x "$E2E_BIN/$program" ] || e2e_fail "no $program in $E2E_BIN"
-done
+e2e_need datadisp rxsim rawconv
 cd "$E2E_WORK"
 
 printf '\000\003\000' >rxdisp.cfg  # colour, 9600 baud, COM1
