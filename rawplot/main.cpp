@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     qx::rawplot::RunOptions options;
     options.error_stream_is_terminal = isatty(STDERR_FILENO) == 1;
-    return qx::rawplot::run_rawplot(args, std::cout, std::cerr, options);
+    const int status = qx::rawplot::run_rawplot(args, std::cout, std::cerr, options);
+    qx::rawplot::release_drawing_caches();
+    return status;
   } catch (const std::exception& e) {
     std::cerr << "rawplot: " << e.what() << '\n';
   } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -178,6 +179,11 @@ void draw_page(cairo_t* cr, const PageLayout& layout, const PlotData& data, cons
   draw_track_panel(p, layout, data);
   draw_sky_panel(p, layout, data);
   draw_time_panels(p, layout, data);
+}
+
+void release_drawing_caches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 bool write_page(std::FILE* out, PageFormat format, const PageLayout& layout, const PlotData& data,

@@ -36,6 +36,11 @@ DataShape data_shape(const PageLayout& layout, PageFormat format);
 void draw_page(cairo_t* cr, const PageLayout& layout, const PlotData& data, const PageText& text,
                PageFormat format);
 
+// Frees the fonts and caches cairo and fontconfig keep for the life of the process, so that
+// nothing is left allocated at exit (the leak checker's view). Call it when no cairo object is
+// alive any more; drawing again afterwards starts them afresh.
+void release_drawing_caches();
+
 // Draws the page and writes it to `out` (left open). False when cairo or a write failed.
 bool write_page(std::FILE* out, PageFormat format, const PageLayout& layout, const PlotData& data,
                 const PageText& text);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "page.h"
 #include "painter.h"
 #include "plot_data.h"
 #include "plot_log_builder.h"
@@ -279,6 +280,7 @@ TEST_F(RawplotFiles, ProgressOnATerminalIsWipedAtTheEnd) {
   std::ostringstream quiet;
   EXPECT_EQ(run_rawplot(args, out, quiet, RunOptions{true, 1'000'000}), 0);  // a small log
   EXPECT_EQ(quiet.str(), "");
+  release_drawing_caches();  // as the program does at its end: nothing left for the leak checker
 }
 
 }  // namespace
