@@ -122,6 +122,7 @@ TEST(RxsimFrameSplitter, SplitsCheckedFramesFromAnyCut) {
   stream.insert(stream.end(), bad.begin(), bad.end());
   stream.insert(stream.end(), {'$', '$', 0x00, 0x00});  // L = 0
   Frame no_line_feed = b;
+  ASSERT_EQ(no_line_feed.size(), b.size());
   no_line_feed.back() = 0x0D;  // the checksum is right, the line feed is not there
   stream.insert(stream.end(), no_line_feed.begin(), no_line_feed.end());
   stream.insert(stream.end(), b.begin(), b.end());
