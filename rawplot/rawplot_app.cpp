@@ -56,27 +56,6 @@ bool parse_size(const std::string& text, int& width, int& height) {
   return true;
 }
 
-// The selection of --from and --to; a time of day alone counts from the log's first UTC time
-// (for --to, from the --from time when there is one).
-std::optional<TimeSelection> selection_of(const CommandLine& line, std::FILE* log,
-                                          std::string& error) {
-  TimeSelection selection;
-  std::optional<TimeArgument> from, to;
-  if (line.from && !(from = parse_time_argument(*line.from))) {
-    error = "bad time '" + *line.from + "' for --from";
-    return std::nullopt;
-  }
-  if (line.to && !(to = parse_time_argument(*line.to))) {
-    error = "bad time '" + *line.to + "' for --to";
-    return std::nullopt;
-  }
-  std::optional<UtcSeconds> start;
-  if ((from && from->time_of_day) || (to && to->time_of_day)) start = first_utc(log);
-  if (from) selection.from = from->resolve(start.value_or(0));
-  if (to) selection.to = to->resolve(selection.from.value_or(start.value_or(0)));
-  return selection;
-}
-
 }  // namespace
 
 std::string usage() {
@@ -160,6 +139,25 @@ CommandLine parse_command_line(std::span<const std::string> args) {
   return line;
 }
 
+std::optional<TimeSelection> time_selection(const CommandLine& line, std::FILE* log,
+                                            std::string& error) {
+  TimeSelection selection;
+  std::optional<TimeArgument> from, to;
+  if (line.from && !(from = parse_time_argument(*line.from))) {
+    error = "bad time '" + *line.from + "' for --from";
+    return std::nullopt;
+  }
+  if (line.to && !(to = parse_time_argument(*line.to))) {
+    error = "bad time '" + *line.to + "' for --to";
+    return std::nullopt;
+  }
+  std::optional<UtcSeconds> start;
+  if ((from && from->time_of_day) || (to && to->time_of_day)) start = first_utc(log);
+  if (from) selection.from = from->resolve(start.value_or(0));
+  if (to) selection.to = to->resolve(selection.from.value_or(start.value_or(0)));
+  return selection;
+}
+
 PageFormat picture_format(const CommandLine& line) {
   if (line.format) return *line.format;
   if (line.output) {
@@ -202,7 +200,7 @@ int run_rawplot(std::span<const std::string> args, std::ostream& out, std::ostre
   const std::string picture = line.output ? *line.output : picture_name(log_name, extension_of(format));
 
   std::string refused;
-  const std::optional<TimeSelection> selection = selection_of(line, log.get(), refused);
+  const std::optional<TimeSelection> selection = time_selection(line, log.get(), refused);
   if (!selection) {
     err << "rawplot: " << refused << "\n" << usage() << std::flush;
     return cli::kStatusBadUsage;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -32,6 +33,12 @@ CommandLine parse_command_line(std::span<const std::string> args);
 
 // The format of the picture: the option, else the extension of -o FILE, else PNG.
 PageFormat picture_format(const CommandLine& line);
+
+// The part of the log that --from and --to ask for. A time of day alone is taken at or after the
+// log's first UTC time (for --to, at or after the --from time when there is one). None, with the
+// reason in `error`, when a time cannot be read.
+std::optional<TimeSelection> time_selection(const CommandLine& line, std::FILE* log,
+                                            std::string& error);
 
 // Runs the program with `args` (the arguments after the program's name). -h/--help and --version
 // are answered on `out` before any file is touched; a refused command line gets the reason and

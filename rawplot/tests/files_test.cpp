@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -268,6 +270,40 @@ TEST_F(RawplotFiles, RefusedCommandLinesAndTheInfoOptions) {
   const Run version = run("--version");
   EXPECT_EQ(version.out, std::string("rawplot (") + kPackageName + ") " + kVersion + "\n");
   EXPECT_FALSE(fs::exists(dir_ / "track.png"));
+}
+
+TEST_F(RawplotFiles, FromAndToAsDatesOrTimesOfDayAfterTheLogsStart) {
+  // The log runs from 12:00:00 to 12:00:20 on 2026-03-01.
+  const std::int64_t noon = test::kMarch1 + 43200;
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::int64_t> from, to;
+  };
+  const std::vector<Case> cases = {
+      {{"--from", "12:00:05", "--to", "12:00:10"}, noon + 5, noon + 10},
+      {{"--from", "11:00"}, noon + 86400 - 3600, std::nullopt},  // 11:00 has passed: the next day's
+      {{"--to", "11:00"}, std::nullopt, noon + 86400 - 3600},
+      {{"--from", "23:00", "--to", "01:00"}, noon + 11 * 3600, noon + 13 * 3600},  // over midnight
+      {{"--from=2026-03-01T12:00:07Z", "--to", "2026-03-01 12:00:08"}, noon + 7, noon + 8},
+      {{}, std::nullopt, std::nullopt},
+  };
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(std::fopen((dir_ / "track.log").c_str(), "rb"), std::fclose);
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("track.log");
+    std::string error;
+    const std::optional<TimeSelection> got = time_selection(parse_command_line(args), log.get(), error);
+    ASSERT_TRUE(got) << error;
+    EXPECT_EQ(got->from, c.from);
+    EXPECT_EQ(got->to, c.to);
+  }
+  std::string error;
+  EXPECT_FALSE(time_selection(parse_command_line(std::vector<std::string>{"x", "--to", "25:00"}), log.get(), error));
+  EXPECT_EQ(error, "bad time '25:00' for --to");
+  // The part drawn runs to the end and says which part it is.
+  const Run r = run("track.log --from 12:00:05 --to 12:00:10 -o part.png");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_png(dir_ / "part.png").width, kDefaultWidth);
 }
 
 TEST_F(RawplotFiles, ProgressOnATerminalIsWipedAtTheEnd) {
