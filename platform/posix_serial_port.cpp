@@ -80,7 +80,9 @@ std::string serial_device_from_env(int port_number) {
 }
 
 PosixSerialPort::PosixSerialPort(DeviceForPort device_for_port)
-    : device_for_port_(std::move(device_for_port)), down_error_(ENODEV) {}
+    : device_for_port_(std::move(device_for_port)),
+      down_error_(ENODEV),
+      tio_(std::make_unique<termios>()) {}
 
 PosixSerialPort::~PosixSerialPort() { close(); }
 
@@ -122,12 +124,14 @@ int PosixSerialPort::open_device() {
   if (::tcgetattr(fd, &tio) != 0) return fail(errno);
   const speed_t speed = speed_for_baud(settings_.baud);
   make_raw_8n1(tio, speed);
+  tio.c_cc[VMIN] = wake_threshold_;
   if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail(errno);
   // tcsetattr succeeds when any of the settings took: check the rate did.
   termios applied{};
   if (::tcgetattr(fd, &applied) != 0) return fail(errno);
   if (applied_hook_) applied_hook_(applied);
   if (cfgetospeed(&applied) != speed) return fail(EINVAL);
+  *tio_ = applied;
   // A pty refuses the modem-line ioctls of a UART: neither call's failure stops the port.
   ::ioctl(fd, TIOCEXCL);
   int lines = TIOCM_DTR | TIOCM_RTS;
@@ -138,6 +142,17 @@ int PosixSerialPort::open_device() {
   rx_pos_ = 0;
   rx_len_ = 0;
   return 0;
+}
+
+void PosixSerialPort::set_wake_threshold(std::size_t bytes) {
+  const auto threshold = static_cast<std::uint8_t>(std::clamp<std::size_t>(bytes, 1, 255));
+  if (threshold == wake_threshold_) return;
+  wake_threshold_ = threshold;
+  if (fd_ < 0) return;
+  // Only the threshold changes (from the settings the open applied, without asking the device
+  // again); the line's other settings and its input stay as they are.
+  tio_->c_cc[VMIN] = threshold;
+  ::tcsetattr(fd_, TCSANOW, tio_.get());
 }
 
 void PosixSerialPort::close() {

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -70,6 +71,8 @@ class PosixSerialPort final : public SerialPort {
   int last_error() const override { return last_error_; }
   int poll_fd() const override { return is_up() ? fd_ : -1; }
   const SerialSettings& settings() const override { return settings_; }
+  // The tty's VMIN: in raw mode with VTIME 0 a poll waits for that many bytes.
+  void set_wake_threshold(std::size_t bytes) override;
 
  private:
   int open_device();
@@ -88,6 +91,8 @@ class PosixSerialPort final : public SerialPort {
   std::vector<std::uint8_t> rx_;
   std::size_t rx_pos_ = 0;
   std::size_t rx_len_ = 0;
+  std::uint8_t wake_threshold_ = 1;
+  std::unique_ptr<termios> tio_;  // the settings of the open line
 
   AppliedSettingsHook applied_hook_;
   std::chrono::milliseconds retry_interval_ = kDefaultRetryInterval;

@@ -8,6 +8,9 @@ if(QX_TESTS)
   qx_add_test(serial_line_test
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/serial_line_test.cpp
     LIBS platform)
+  qx_add_test(serial_wake_test
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/serial_wake_test.cpp
+    LIBS platform)
   qx_add_test(serial_fake_test
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/serial_fake_test.cpp
     LIBS platform)

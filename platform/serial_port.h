@@ -44,6 +44,11 @@ class SerialPort {
   virtual int poll_fd() const = 0;
   // The settings of the last open().
   virtual const SerialSettings& settings() const = 0;
+  // Asks that poll_fd() poll readable only once `bytes` (1..255) are waiting: a caller that
+  // knows how much of a frame is still to come is then not woken for every byte of it. A lost
+  // line still wakes a wait at once, and a read still returns whatever is there. Kept across
+  // close() and open(). A port that cannot do this ignores it (the default).
+  virtual void set_wake_threshold(std::size_t bytes) { static_cast<void>(bytes); }
 };
 
 }  // namespace qx
