@@ -14,6 +14,7 @@ namespace qx::qxnmea {
 namespace {
 
 constexpr std::uint8_t kAnnounceType = 0x01;  // the receiver's "setup record changed" frame
+constexpr std::size_t kTrackingLength = 74;    // the 83 that closes an epoch, whole
 // Bytes read in one pass at most, so the pty is served even on an endless stream.
 constexpr int kPassBudget = 64 * 1024;
 
@@ -38,6 +39,7 @@ void Bridge::open_line() {
   }
   down_ = false;
   heard_ = false;
+  line_drained_ = false;
   request_setup(0);
   request_setup(1);
 }
@@ -64,13 +66,30 @@ void Bridge::request_setup(std::uint8_t sub_type) {
 bool Bridge::step() {
   if (down_ && parts_.now() >= next_open_) open_line();
   if (!down_) read_line();
-  if (parts_.pty != nullptr) parts_.pty->serve();
+  if (parts_.pty != nullptr) {
+    if (waited_out_) {
+      parts_.pty->check();
+    } else {
+      parts_.pty->serve(pty_events_);
+    }
+  }
+  pty_events_ = 0;
+  waited_out_ = false;
   return !failed_;
 }
 
 void Bridge::read_line() {
   SerialPort& port = parts_.port;
-  for (int budget = kPassBudget; budget > 0 && !failed_ && !port.rx_empty(); --budget) {
+  line_drained_ = false;
+  for (int budget = kPassBudget; budget > 0 && !failed_; --budget) {
+    if (port.rx_empty()) {
+      line_drained_ = true;
+      if (const std::size_t wanted = bytes_to_wait_for(); wanted != wake_threshold_) {
+        wake_threshold_ = wanted;
+        port.set_wake_threshold(wanted);
+      }
+      return;
+    }
     const int ch = port.read_byte();
     if (const int error = port.last_error(); error != 0) {
       lose_line(error);
@@ -86,10 +105,26 @@ void Bridge::read_line() {
       }
     }
     // A dropped or oversized frame only makes the reader hunt again: it is not a lost line.
-    if (reader_.feed(static_cast<std::uint8_t>(ch)) == FrameReader::Feed::frame) {
-      on_frame(reader_.frame());
+    const FrameReader::Feed verdict = reader_.feed(static_cast<std::uint8_t>(ch));
+    if (reader_.index() == 3) length_high_ = static_cast<std::uint8_t>(ch);
+    if (reader_.index() == 4) {
+      // The reader's own 16-bit total: a length that wraps it is dropped at the next byte.
+      const auto length = static_cast<std::uint16_t>((length_high_ << 8) | ch);
+      frame_total_ = static_cast<std::int16_t>(static_cast<std::uint16_t>(length + 4));
     }
+    if (verdict == FrameReader::Feed::frame) on_frame(reader_.frame());
   }
+}
+
+std::size_t Bridge::bytes_to_wait_for() const {
+  const int index = reader_.index();
+  // Between frames the threshold of the frame before may stay (a change of it is a few system
+  // calls), as long as it is shorter than a tracking message: an 83 then never lies wholly
+  // within the bytes a wait waits for, and its header or its last byte still wakes the wait.
+  if (index == 0 && wake_threshold_ <= kTrackingLength - 4) return wake_threshold_;
+  if (index < 4) return static_cast<std::size_t>(4 - index);  // the sync and the length
+  const int total = std::min<int>(frame_total_, static_cast<int>(FrameReader::FRAME_BUFFER_SIZE) + 1);
+  return total > index ? static_cast<std::size_t>(total - index) : 1;
 }
 
 void Bridge::on_frame(std::span<const std::uint8_t> frame) {
@@ -116,7 +151,7 @@ void Bridge::emit_epoch() {
   }
 }
 
-void Bridge::wait(int wake_fd, int limit_ms) {
+bool Bridge::wait(int wake_fd, int limit_ms) {
   pollfd fds[3];
   nfds_t count = 0;
   int timeout = limit_ms;
@@ -124,14 +159,28 @@ void Bridge::wait(int wake_fd, int limit_ms) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(next_open_ - parts_.now());
     timeout = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, limit_ms));
   } else {
-    if (!parts_.port.rx_empty()) return;  // bytes buffered, or the line just failed
+    // Bytes buffered, or the line just failed: no wait. The pass before found the line empty
+    // with a read already, so that is not asked again.
+    if (!line_drained_ && !parts_.port.rx_empty()) return false;
     if (const int fd = parts_.port.poll_fd(); fd >= 0) fds[count++] = {fd, POLLIN, 0};
   }
+  int pty_slot = -1;
   if (parts_.pty != nullptr) {
-    if (const pollfd entry = parts_.pty->poll_entry(); entry.fd >= 0) fds[count++] = entry;
+    if (const pollfd entry = parts_.pty->poll_entry(); entry.fd >= 0) {
+      pty_slot = static_cast<int>(count);
+      fds[count++] = entry;
+    }
   }
-  if (wake_fd >= 0) fds[count++] = {wake_fd, POLLIN, 0};
-  ::poll(fds, count, timeout);
+  int wake_slot = -1;
+  if (wake_fd >= 0) {
+    wake_slot = static_cast<int>(count);
+    fds[count++] = {wake_fd, POLLIN, 0};
+  }
+  const int ready = ::poll(fds, count, timeout);
+  line_drained_ = false;
+  if (ready == 0) waited_out_ = true;
+  if (ready > 0 && pty_slot >= 0) pty_events_ = fds[pty_slot].revents;
+  return ready > 0 && wake_slot >= 0 && fds[wake_slot].revents != 0;
 }
 
 bool run_bridge(Bridge& bridge, int wake_fd, const std::function<bool()>& stop,
@@ -139,8 +188,7 @@ bool run_bridge(Bridge& bridge, int wake_fd, const std::function<bool()>& stop,
   bridge.start();
   while (!stop()) {
     if (!bridge.step()) return false;
-    bridge.wait(wake_fd);
-    if (after_wake) after_wake();
+    if (bridge.wait(wake_fd) && after_wake) after_wake();
   }
   return true;
 }

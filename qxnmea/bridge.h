@@ -12,8 +12,9 @@
 //   again; a line that fails again before that is the same loss, said no more. The epoch in the
 //   making and what is known of the receiver (84 mode, 85 records) are forgotten with the line:
 //   the receiver may have restarted. The pty stays as it is all along.
-// - Waiting: on the line's descriptor (only when nothing is buffered), the pty while a host has
-//   it open, and a wake descriptor (signals), with a timeout: never a busy loop.
+// - Waiting: on the line's descriptor (only when nothing is buffered, and only for as many bytes
+//   as the frame being read still needs), the pty while a host has it open, and a wake
+//   descriptor (signals), with a timeout: never a busy loop.
 #pragma once
 
 #include <chrono>
@@ -56,12 +57,14 @@ class Bridge {
   // and tried again by step().
   void start();
   // One pass: a reopen when one is due, every byte waiting on the line (sentences written as
-  // each epoch completes), then the pty's input and waiting output. False when standard output
-  // failed (said on the log): the bridge must end.
+  // each epoch completes), then what the last wait saw on the pty (the host's bytes read and
+  // dropped, sentences that waited for room; after a wait that timed out, a host that came).
+  // False when standard output failed (said on the log): the bridge must end.
   bool step();
   // Sleeps until the line or the pty may have work, `wake_fd` is readable (when >= 0), a reopen
-  // is due or `limit_ms` passed. Returns at once when bytes are already buffered.
-  void wait(int wake_fd, int limit_ms = kIdleWaitMs);
+  // is due or `limit_ms` passed. Returns at once when bytes are already buffered. True when
+  // `wake_fd` was readable.
+  bool wait(int wake_fd, int limit_ms = kIdleWaitMs);
 
   bool line_up() const { return !down_; }
   std::uint64_t frames() const { return frames_; }
@@ -71,6 +74,10 @@ class Bridge {
   void open_line();
   void lose_line(int error);
   void read_line();
+  // How many bytes the line should hold before a wait wakes: the rest of the frame header, or
+  // the rest of the frame, so that a frame at the line's pace costs a few wake-ups, not one a
+  // byte, and its last byte still wakes the wait at once.
+  std::size_t bytes_to_wait_for() const;
   void on_frame(std::span<const std::uint8_t> frame);
   void emit_epoch();
   void request_setup(std::uint8_t sub_type);
@@ -82,13 +89,20 @@ class Bridge {
   bool said_down_ = false;    // the loss (or the failed first open) was said and not yet undone
   bool heard_ = false;        // a byte came since the last open
   bool failed_ = false;
+  bool line_drained_ = false;  // the last pass read the line empty; nothing came since
+  std::uint8_t length_high_ = 0;   // of the frame being read
+  std::int16_t frame_total_ = 0;   // its total length as the reader counts it
+  std::size_t wake_threshold_ = 1;  // as last asked of the port
+  short pty_events_ = 0;       // what the last wait saw on the pty
+  bool waited_out_ = false;    // the last wait timed out: look for a host that came meanwhile
   std::chrono::steady_clock::time_point next_open_{};
   std::uint64_t frames_ = 0;
   std::uint64_t epochs_ = 0;
 };
 
 // Runs the bridge until `stop()` says so (checked after every wait; `wake_fd` wakes the wait
-// for it) or standard output fails. Returns false in that last case.
+// for it, and `after_wake` is called when it did) or standard output fails. Returns false in
+// that last case.
 bool run_bridge(Bridge& bridge, int wake_fd, const std::function<bool()>& stop,
                 const std::function<void()>& after_wake = {});
 

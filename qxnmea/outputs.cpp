@@ -6,11 +6,14 @@
 
 namespace qx::qxnmea {
 
+void PtyOutput::look_for_host() {
+  host_ = pty_.peer_open();
+  if (!host_) pending_.clear();  // for a host that is gone
+}
+
 void PtyOutput::put(std::string_view text) {
-  if (!pty_.peer_open()) {
-    pending_.clear();
-    return;
-  }
+  if (!host_) look_for_host();
+  if (!host_) return;
   if (pending_.size() + text.size() > kPendingLimit) {
     ++epochs_dropped_;
     return;
@@ -19,22 +22,35 @@ void PtyOutput::put(std::string_view text) {
   flush();
 }
 
-void PtyOutput::serve() {
-  if (!pty_.peer_open()) {
-    pending_.clear();  // for a host that is gone
-    return;
+void PtyOutput::serve(short revents) {
+  if (!host_ || revents == 0) return;
+  if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    look_for_host();
+    if (!host_) return;
   }
+  if ((revents & POLLIN) != 0) drain();
+  if ((revents & POLLOUT) != 0) flush();
+}
+
+void PtyOutput::check() {
+  look_for_host();
+  if (!host_) return;
+  drain();
+  flush();
+}
+
+void PtyOutput::drain() {
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(pty_.master_fd(), buffer, sizeof buffer);
     if (n > 0) {
       bytes_discarded_ += static_cast<std::uint64_t>(n);
+      if (static_cast<std::size_t>(n) < sizeof buffer) return;  // all there was
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    break;  // EAGAIN: all read; EIO: the host closed meanwhile
+    return;  // EAGAIN: all read; EIO: the host closed meanwhile (the next wait tells)
   }
-  flush();
 }
 
 void PtyOutput::flush() {
@@ -45,13 +61,13 @@ void PtyOutput::flush() {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
-      return;  // full (EAGAIN) or the host just closed: serve() tells next time
+      return;  // full (EAGAIN), or the host just closed: the next wait tells
     }
   }
 }
 
 pollfd PtyOutput::poll_entry() const {
-  if (!pty_.peer_open()) return {-1, 0, 0};
+  if (!host_) return {-1, 0, 0};
   const short events = pending_.empty() ? POLLIN : static_cast<short>(POLLIN | POLLOUT);
   return {pty_.master_fd(), events, 0};
 }

@@ -27,21 +27,29 @@ class PtyOutput {
 
   explicit PtyOutput(LinkedPty& pty) : pty_(pty) {}
 
-  // One epoch's sentences.
+  // One epoch's sentences. Without a known host, first looks whether one came.
   void put(std::string_view text);
-  // Reads and drops what the host wrote; writes what waits.
-  void serve();
-  // What to wait on: the master end for the host's bytes (and for room while sentences wait);
-  // fd -1 while no host has the pty open (a hung-up master would wake every wait at once).
+  // What to wait on: the master end for the host's bytes and its going (and for room while
+  // sentences wait); fd -1 while no host has the pty open (a hung-up master would wake every
+  // wait at once).
   pollfd poll_entry() const;
+  // After a wait: `revents` of poll_entry()'s descriptor. Reads and drops what the host wrote,
+  // writes what waits, notes a host that went.
+  void serve(short revents);
+  // After a wait that timed out: looks for a host that came, and serves it.
+  void check();
 
+  bool host_known() const { return host_; }
   std::uint64_t epochs_dropped() const { return epochs_dropped_; }
   std::uint64_t bytes_discarded() const { return bytes_discarded_; }
 
  private:
+  void look_for_host();
+  void drain();
   void flush();
 
   LinkedPty& pty_;
+  bool host_ = false;  // a host had the pty open when last looked
   std::string pending_;
   std::uint64_t epochs_dropped_ = 0;
   std::uint64_t bytes_discarded_ = 0;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <regex>
@@ -285,6 +286,7 @@ TEST_F(BridgeTest, AHostThatDoesNotReadLosesWholeEpochsNeverPartOfASentence) {
   std::string got;
   for (std::string more; !(more = host.read_all()).empty();) {
     got += more;
+    bridge.wait(-1, 100);  // room again: the epochs that waited go out
     bridge.step();
   }
   const std::regex line(R"(\$GP(GGA|GSA|GSV|RMC|VTG|ZDA),[^*\r\n]*\*[0-9A-F]{2}\r\n)");
@@ -298,6 +300,79 @@ TEST_F(BridgeTest, AHostThatDoesNotReadLosesWholeEpochsNeverPartOfASentence) {
   }
   EXPECT_EQ(lines % 6, 0U) << "an epoch was cut";
   EXPECT_GT(lines, 0U);
+}
+
+// A line that wakes its reader only once as many bytes wait as the reader asked for (a tty's
+// VMIN): the fake port, with the bytes held back until then.
+class ThresholdLine final : public SerialPort {
+ public:
+  explicit ThresholdLine(FakeSerialPort& port) : port_(port) {}
+  // One byte arrives; true when the reader is woken for what waits.
+  bool arrive(std::uint8_t byte) {
+    held_.push_back(byte);
+    if (held_.size() < threshold_) return false;
+    port_.feed(held_);
+    held_.clear();
+    return true;
+  }
+  std::size_t threshold() const { return threshold_; }
+
+  void open(const SerialSettings& s) override { port_.open(s); }
+  void close() override { port_.close(); }
+  bool rx_empty() override { return port_.rx_empty(); }
+  bool tx_empty() override { return port_.tx_empty(); }
+  int read_byte() override { return port_.read_byte(); }
+  std::size_t write_block(std::span<const std::uint8_t> b) override { return port_.write_block(b); }
+  void flush_rx() override { port_.flush_rx(); }
+  int last_error() const override { return port_.last_error(); }
+  int poll_fd() const override { return port_.poll_fd(); }
+  const SerialSettings& settings() const override { return port_.settings(); }
+  void set_wake_threshold(std::size_t bytes) override { threshold_ = std::clamp<std::size_t>(bytes, 1, 255); }
+
+ private:
+  FakeSerialPort& port_;
+  Bytes held_;
+  std::size_t threshold_ = 1;
+};
+
+TEST_F(BridgeTest, ALineThatWakesForWholeFramesStillClosesEachEpochAtTheLast83Byte) {
+  ThresholdLine line(port);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  FdOutput to_pipe(pipe_fds[1], nullptr);
+  Bridge bridge_on_line({line, settings(), "/dev/ttyS0", nullptr, &to_pipe, log, [this] { return now; }});
+  bridge_on_line.start();
+
+  // Seconds with every message, with 81-83 only, with an 86 (an almanac page, longer than any
+  // wait) and stray bytes between frames.
+  Bytes stream;
+  std::vector<std::size_t> ends_of_83;  // the offset just past each 83 that closes an epoch
+  const auto add = [&](const Bytes& f) { stream.insert(stream.end(), f.begin(), f.end()); };
+  for (int s = 0; s < 12; ++s) {
+    add(test::msg81(s));
+    add(test::msg82(s));
+    if (s == 5) add(test::sealed(test::frame_of(0x86, 1032)));
+    if (s == 7) add({'x', '$', 'y'});
+    add(test::msg83());
+    ends_of_83.push_back(stream.size());
+    if (s % 3 != 0) add(test::msg84(4));
+  }
+  std::size_t wakes = 0;
+  std::uint64_t epochs = 0;
+  std::vector<std::size_t> closed_at;
+  for (std::size_t i = 0; i < stream.size(); ++i) {
+    if (!line.arrive(stream[i])) continue;
+    ++wakes;
+    ASSERT_TRUE(bridge_on_line.step());
+    if (bridge_on_line.epochs() != epochs) {
+      epochs = bridge_on_line.epochs();
+      closed_at.push_back(i + 1);
+    }
+  }
+  EXPECT_EQ(closed_at, ends_of_83);  // each epoch as its 83's last byte came, not later
+  EXPECT_LT(wakes, stream.size() / 10) << "woken for nearly every byte";
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
 }
 
 TEST_F(BridgeTest, AStandardOutputThatFailsEndsTheBridgeAndSaysWhy) {
