@@ -42,20 +42,24 @@ void draw_header(Painter& p, const PageLayout& l, const HeaderLines& lines) {
   const Rect& h = l.header;
   p.font(l.font * 1.45, true);
   p.colour(palette::kText);
-  const TextBox name = p.text(h.x, h.y, lines.title, 0.0, 0.0);
+  p.font(l.font * 0.9);
+  const double corner = p.text_width(lines.corner) + 20 * l.scale;
+  p.font(l.font * 1.45, true);
+  const TextBox name = p.text(h.x, h.y, p.fit(lines.title, h.w - corner), 0.0, 0.0);
   p.font(l.font * 0.9);
   p.colour(palette::kMuted);
   p.text(h.right(), h.y, lines.corner, 1.0, 0.0);
   if (!lines.part.empty()) {
     p.font(l.font);
-    p.text(name.x + name.w + 14 * l.scale, h.y + name.h, lines.part, 0.0, 1.0);
+    const double x = name.x + name.w + 14 * l.scale;
+    p.text(x, h.y + name.h, p.fit(lines.part, h.right() - corner - x), 0.0, 1.0);
   }
   p.font(l.font);
   p.colour(palette::kText);
   const double line = l.font * 1.6;
   const double y1 = h.y + l.font * 1.45 + line * 0.8;
-  p.text(h.x, y1, lines.epochs, 0.0, 0.0);
-  if (!lines.gaps.empty()) p.text(h.x, y1 + line, lines.gaps, 0.0, 0.0);
+  p.text(h.x, y1, p.fit(lines.epochs, h.w), 0.0, 0.0);
+  if (!lines.gaps.empty()) p.text(h.x, y1 + line, p.fit(lines.gaps, h.w), 0.0, 0.0);
   p.colour(palette::kFrame);
   p.line(h.x, std::round(h.bottom()) + 0.5, h.right(), std::round(h.bottom()) + 0.5, 1.0);
 }
@@ -74,47 +78,70 @@ cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned 
 
 }  // namespace
 
-void draw_panel_title(Painter& p, const Rect& panel, const std::string& title) {
+double draw_panel_title(Painter& p, const Rect& panel, const std::string& title) {
   p.font(p.scale() * 13.5, true);
   p.colour(palette::kText);
-  p.text(panel.x, panel.y + 3 * p.scale(), title, 0.0, 0.0);
+  const TextBox box = p.text(panel.x, panel.y + 3 * p.scale(), p.fit(title, panel.w), 0.0, 0.0);
   p.font(p.scale() * 13);
+  return box.x + box.w;
 }
 
-void draw_legend(Painter& p, const Rect& panel, const std::vector<LegendEntry>& entries) {
-  const double s = p.scale();
-  p.font(s * 12);
-  const double y = panel.y + 3 * s + 13 * s * 0.73 / 2;
+namespace {
+
+// Lays the legend out from the right edge leftwards; draws it when `draw`. Returns its width.
+double legend_row(Painter& p, const Rect& panel, const std::vector<LegendEntry>& entries,
+                  double size, bool draw) {
+  const double s = p.scale() * size;
+  p.font(12 * s);
+  const double y = panel.y + 3 * p.scale() + 13 * p.scale() * 0.73 / 2;
   double x = panel.right();
   cairo_t* cr = p.cr();
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    p.colour(palette::kText);
-    const TextBox box = p.text(x, y, it->label, 1.0, 0.5);
+    const TextBox box = p.text_box(x, y, it->label, 1.0, 0.5);
+    if (draw) {
+      p.colour(palette::kText);
+      p.text(x, y, it->label, 1.0, 0.5);
+    }
     const double mx = box.x - 6 * s;
+    double mark = 8 * s;
     p.colour(it->colour);
     switch (it->mark) {
       case LegendEntry::Mark::line:  // a filled bar: each series colour strokes one path only
-        p.fill_rect(mx - 16 * s, y - 1.25 * s, 16 * s, 2.5 * s);
-        x = mx - 16 * s - 14 * s;
+        mark = 16 * s;
+        if (draw) p.fill_rect(mx - mark, y - 1.25 * s, mark, 2.5 * s);
         break;
       case LegendEntry::Mark::dot:
-        cairo_arc(cr, mx - 4 * s, y, 4 * s, 0, 6.283185307179586);
-        cairo_fill(cr);
-        x = mx - 8 * s - 12 * s;
+        if (draw) {
+          cairo_arc(cr, mx - 4 * s, y, 4 * s, 0, 6.283185307179586);
+          cairo_fill(cr);
+        }
         break;
       case LegendEntry::Mark::ring:
-        cairo_arc(cr, mx - 5 * s, y, 4.5 * s, 0, 6.283185307179586);
-        cairo_set_line_width(cr, 2 * s);
-        cairo_stroke(cr);
-        x = mx - 10 * s - 12 * s;
+        mark = 10 * s;
+        if (draw) {
+          cairo_arc(cr, mx - 5 * s, y, 4.5 * s, 0, 6.283185307179586);
+          cairo_set_line_width(cr, 2 * s);
+          cairo_stroke(cr);
+        }
         break;
       case LegendEntry::Mark::square:
-        p.fill_rect(mx - 8 * s, y - 4 * s, 8 * s, 8 * s);
-        x = mx - 8 * s - 12 * s;
+        if (draw) p.fill_rect(mx - 8 * s, y - 4 * s, 8 * s, 8 * s);
         break;
     }
+    x = mx - mark - (it + 1 == entries.rend() ? 0 : 12 * s);
   }
-  p.font(s * 13);
+  p.font(p.scale() * 13);
+  return panel.right() - x;
+}
+
+}  // namespace
+
+void draw_legend(Painter& p, const Rect& panel, const std::vector<LegendEntry>& entries,
+                 double title_end) {
+  const double room = panel.right() - title_end - 16 * p.scale();
+  const double needed = legend_row(p, panel, entries, 1.0, false);
+  const double size = needed <= room ? 1.0 : room / needed;
+  if (size >= 0.6) legend_row(p, panel, entries, size, true);
 }
 
 HeaderLines header_lines(const PlotData& d, const PageText& text) {

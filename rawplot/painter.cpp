@@ -46,6 +46,19 @@ TextBox Painter::text(double x, double y, const std::string& text, double align_
   return box;
 }
 
+std::string Painter::fit(const std::string& text, double width) {
+  if (text_width(text) <= width) return text;
+  std::string cut = text;
+  while (!cut.empty()) {
+    // One whole UTF-8 character off the end: its continuation bytes, then its lead byte.
+    while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
+    if (!cut.empty()) cut.pop_back();
+    const std::string shown = cut + "\u2026";
+    if (text_width(shown) <= width) return shown;
+  }
+  return {};
+}
+
 void Painter::line(double x0, double y0, double x1, double y1, double width) {
   cairo_set_line_width(cr_, width);
   cairo_move_to(cr_, x0, y0);

@@ -50,6 +50,8 @@ class Painter {
   TextBox text(double x, double y, const std::string& text, double align_x = 0,
                double align_y = 0);
   TextBox text_box(double x, double y, const std::string& text, double align_x, double align_y);
+  // The text as it fits in `width` at the current type: cut, with an ellipsis, when it is wider.
+  std::string fit(const std::string& text, double width);
 
   void line(double x0, double y0, double x1, double y1, double width);
   void frame(double x, double y, double w, double h, double width);

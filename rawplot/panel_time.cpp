@@ -126,10 +126,14 @@ void altitude_panel(Painter& p, const PageLayout& l, const PlotData& d, const st
 
 void sats_panel(Painter& p, const PageLayout& l, const PlotData& d, const std::vector<TimeTick>& ticks) {
   const Rect& plot = l.sats_plot;
-  draw_panel_title(p, l.sats_panel, "Satellites in the fix (left) and DOP (right)");
+  // The long title where the row leaves room for the legend beside it.
+  const char* title = l.sats_panel.w >= 760 * l.scale ? "Satellites in the fix (left) and DOP (right)"
+                                                      : "Satellites (left), DOP (right)";
+  const double title_end = draw_panel_title(p, l.sats_panel, title);
   draw_legend(p, {l.sats_panel.x, l.sats_panel.y, plot.right() - l.sats_panel.x, l.sats_panel.h},
               {{palette::kSats, "satellites"}, {palette::kPdop, "PDOP"}, {palette::kHdop, "HDOP"},
-               {palette::kVdop, "VDOP"}});
+               {palette::kVdop, "VDOP"}},
+              title_end);
   panel_base(p, plot, d, ticks);
   // Satellites on the left; the DOPs on the right on as many steps, so one grid serves both.
   const double sats_high = std::max(d.sats.empty() ? 0.0 : d.sats.high(), 4.0);

@@ -132,12 +132,12 @@ bool metre_grid(Painter& p, const Rect& plot, const TrackView& v, double s) {
 void draw_track_panel(Painter& p, const PageLayout& l, const PlotData& d) {
   const Rect& plot = l.track_plot;
   const double s = l.scale;
-  draw_panel_title(p, l.track_panel, "Ground track");
+  const double title_end = draw_panel_title(p, l.track_panel, "Ground track");
   std::vector<LegendEntry> legend;
   for (const FixKind kind : kDrawOrder) legend.push_back({fix_kind_colour(kind), fix_kind_label(kind), LegendEntry::Mark::dot});
   legend.push_back({palette::kText, "start", LegendEntry::Mark::ring});
   legend.push_back({palette::kText, "end", LegendEntry::Mark::square});
-  draw_legend(p, l.track_panel, legend);
+  draw_legend(p, l.track_panel, legend, title_end);
   if (d.extent.empty) {
     p.colour(palette::kFrame);
     p.frame(plot.x + 0.5, plot.y + 0.5, plot.w - 1, plot.h - 1, 1.0);
@@ -150,10 +150,16 @@ void draw_track_panel(Painter& p, const PageLayout& l, const PlotData& d) {
   const bool km = metre_grid(p, plot, v, s);
   p.colour(palette::kMuted);
   p.font(l.font * 0.9);
-  p.text(plot.x + plot.w / 2, plot.bottom() + 21 * s,
-         std::string(km ? "kilometres" : "metres") + " east and north of the mean position, " +
-             mean_text(d),
-         0.5, 0.0);
+  // The axes' unit and origin, in as many words as the panel's width takes.
+  const std::string unit = km ? "kilometres" : "metres";
+  std::string caption;
+  for (const std::string& c : {unit + " east and north of the mean position, " + mean_text(d),
+                               unit + " east and north of " + mean_text(d),
+                               std::string(km ? "km" : "m") + " E/N of " + mean_text(d)}) {
+    caption = c;
+    if (p.text_width(c) <= l.track_panel.w) break;
+  }
+  p.text(plot.x + plot.w / 2, plot.bottom() + 21 * s, p.fit(caption, l.track_panel.w), 0.5, 0.0);
 
   cairo_save(p.cr());
   cairo_rectangle(p.cr(), plot.x, plot.y, plot.w, plot.h);

@@ -13,12 +13,15 @@ void draw_sky_panel(Painter& p, const PageLayout& l, const PlotData& d);
 void draw_time_panels(Painter& p, const PageLayout& l, const PlotData& d);
 
 // A panel's title at its top left, and legend entries right-aligned in the same row.
-void draw_panel_title(Painter& p, const Rect& panel, const std::string& title);
+// The title returns where it ends; the legend keeps clear of that, in smaller type where the row
+// is narrow, and is left out where even that does not fit.
+double draw_panel_title(Painter& p, const Rect& panel, const std::string& title);
 struct LegendEntry {
   Rgb colour;
   std::string label;
   enum class Mark { line, dot, ring, square } mark = Mark::line;
 };
-void draw_legend(Painter& p, const Rect& panel, const std::vector<LegendEntry>& entries);
+void draw_legend(Painter& p, const Rect& panel, const std::vector<LegendEntry>& entries,
+                 double title_end);
 
 }  // namespace qx::rawplot
