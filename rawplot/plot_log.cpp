@@ -55,6 +55,7 @@ class SeriesPass {
       for (SeriesReducer* r : {&d_.altitude, &d_.sats, &d_.pdop, &d_.hdop, &d_.vdop, &d_.error})
         r->interrupt();
       d_.sky.interrupt();
+      d_.signal.interrupt();
       const std::size_t from = d_.axis.column(e.previous_utc);
       for (std::size_t c = from + 1; c < column; ++c) d_.gap_columns[c] = true;
     }

@@ -11,7 +11,15 @@ SignalStrips::SignalStrips(std::size_t columns) : columns_(std::max<std::size_t>
 void SignalStrips::add(std::size_t column, std::size_t channel, std::uint8_t prn,
                        std::uint8_t signal) {
   if (channel >= cells_.size()) return;
-  Cell& c = cells_[channel][std::min(column, columns_ - 1)];
+  column = std::min(column, columns_ - 1);
+  std::vector<Cell>& strip = cells_[channel];
+  const std::size_t last = last_column_[channel];
+  if (holding_[channel] && column > last + 1 && strip[last].prn == prn) {
+    for (std::size_t c = last + 1; c < column; ++c) strip[c] = strip[last];
+  }
+  last_column_[channel] = column;
+  holding_[channel] = true;
+  Cell& c = strip[column];
   c.sum += signal;
   ++c.count;
   c.prn = prn;
@@ -26,7 +34,10 @@ void SignalStrips::add(std::size_t column, std::size_t channel, std::uint8_t prn
 void SignalStrips::add_epoch(std::size_t column, const Epoch& epoch) {
   for (std::size_t k = 0; k < Epoch::kChannels; ++k) {
     const EpochChannel& ch = epoch.channel[k];
-    if (ch.state == 0 || ch.prn == 0 || ch.signal == 0) continue;
+    if (ch.state == 0 || ch.prn == 0 || ch.signal == 0) {
+      holding_[k] = false;
+      continue;
+    }
     add(column, k, static_cast<std::uint8_t>(ch.prn), static_cast<std::uint8_t>(std::min<unsigned>(ch.signal, 255)));
   }
 }

@@ -1,7 +1,9 @@
 // The signal strips as data: for each of the ten channels and each pixel column of the time axis,
 // the mean signal level of the epochs that fell into it and the PRN the channel tracked last in
 // it. An idle channel (state 0, or PRN 0) or one without a signal (level 0, still searching) adds
-// nothing, so its column stays empty.
+// nothing, so its column stays empty. Where epochs are further apart than a column, a channel
+// that tracked the same PRN at both ends holds its colour across the columns between, unless a
+// gap in time or an epoch without it came between.
 #pragma once
 
 #include <array>
@@ -25,8 +27,10 @@ class SignalStrips {
   explicit SignalStrips(std::size_t columns = 1);
 
   void add(std::size_t column, std::size_t channel, std::uint8_t prn, std::uint8_t signal);
-  // Every non-idle channel of an epoch.
+  // Every non-idle channel of an epoch; the channels it does not have stop holding their colour.
   void add_epoch(std::size_t column, const Epoch& epoch);
+  // A gap in time: no channel holds its colour across it.
+  void interrupt() { holding_.fill(false); }
 
   std::size_t columns() const { return columns_; }
   const Cell& cell(std::size_t channel, std::size_t column) const { return cells_[channel][column]; }
@@ -37,6 +41,8 @@ class SignalStrips {
  private:
   std::size_t columns_;
   std::array<std::vector<Cell>, Epoch::kChannels> cells_;
+  std::array<std::size_t, Epoch::kChannels> last_column_{};
+  std::array<bool, Epoch::kChannels> holding_{};  // the channel had a signal in the epoch before
   bool any_ = false;
   unsigned low_ = 0, high_ = 0;
 };

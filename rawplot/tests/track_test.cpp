@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sky.h"
+#include "strips.h"
 #include "track.h"
 
 namespace qx::rawplot {
@@ -189,6 +190,46 @@ TEST(SkyTracks, PathsByPrnBrokenByGapsAndLossesRepeatsAddNothing) {
   sky.add(6, 91, 10);
   sky.add(7, 0, 0);
   EXPECT_EQ(sky.tracks().size(), 1u);
+}
+
+// A channel's strip as text, a character per column: '.' empty, else the PRN's last digit.
+std::string strip_text(const SignalStrips& s, std::size_t channel) {
+  std::string out;
+  for (std::size_t c = 0; c < s.columns(); ++c) {
+    const SignalStrips::Cell& cell = s.cell(channel, c);
+    out += cell.count == 0 ? '.' : static_cast<char>('0' + cell.prn % 10);
+  }
+  return out;
+}
+
+TEST(SignalStrips, MeansPerColumnAndTheColourHeldBetweenSparseEpochs) {
+  SignalStrips s(16);
+  s.add(0, 0, 7, 100);
+  s.add(0, 0, 7, 50);
+  EXPECT_EQ(s.cell(0, 0).mean(), 75);
+  s.add(3, 0, 7, 90);   // the same PRN again: columns 1 and 2 hold its colour
+  s.add(6, 0, 8, 90);   // another PRN: nothing held between
+  s.interrupt();
+  s.add(9, 0, 8, 90);   // after a gap: nothing held
+  s.add(12, 0, 8, 90);
+  EXPECT_EQ(strip_text(s, 0), "7777..8..8888...");
+  EXPECT_EQ(s.cell(0, 1).mean(), 75);
+  EXPECT_EQ(s.low(), 50u);
+  EXPECT_EQ(s.high(), 100u);
+
+  // An epoch in which the channel is idle or has no signal stops the hold too.
+  Epoch tracking;
+  tracking.channel[2] = EpochChannel{0x83, 21, 60, 40, 10, 0};
+  Epoch idle;
+  Epoch searching;
+  searching.channel[2] = EpochChannel{0x01, 21, 0, 40, 10, 0};
+  s.add_epoch(0, tracking);
+  s.add_epoch(2, idle);
+  s.add_epoch(4, tracking);
+  s.add_epoch(6, searching);
+  s.add_epoch(8, tracking);
+  s.add_epoch(10, tracking);
+  EXPECT_EQ(strip_text(s, 2), "1...1...111.....");
 }
 
 }  // namespace
