@@ -67,8 +67,12 @@ bool Bridge::step() {
   if (down_ && parts_.now() >= next_open_) open_line();
   if (!down_) read_line();
   if (parts_.pty != nullptr) {
-    if (waited_out_) {
+    // A host that came is found by the next epoch's sentences, after a wait that timed out, or
+    // within a second on a line that is busy without closing epochs (its probes must be read).
+    const auto now = parts_.now();
+    if (waited_out_ || (!parts_.pty->host_known() && now >= next_host_look_)) {
       parts_.pty->check();
+      next_host_look_ = now + kReopenInterval;
     } else {
       parts_.pty->serve(pty_events_);
     }

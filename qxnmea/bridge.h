@@ -96,6 +96,7 @@ class Bridge {
   short pty_events_ = 0;       // what the last wait saw on the pty
   bool waited_out_ = false;    // the last wait timed out: look for a host that came meanwhile
   std::chrono::steady_clock::time_point next_open_{};
+  std::chrono::steady_clock::time_point next_host_look_{};
   std::uint64_t frames_ = 0;
   std::uint64_t epochs_ = 0;
 };

@@ -51,10 +51,11 @@ int run(const Options& options) {
   settings.port_number = options.port_number;
   settings.baud = options.baud;
   Bridge bridge({port, settings, device, pty_output.get(), stdout_output.get(), std::cerr});
-  if (!run_bridge(bridge, signals.wake_fd(), stopping, [&signals] { signals.drain_wake(); })) {
-    return 1;
-  }
-  return 128 + qx::pending_signal();
+  const bool stopped =
+      run_bridge(bridge, signals.wake_fd(), stopping, [&signals] { signals.drain_wake(); });
+  // A signal ends the run with its status even when it stopped a write to standard output.
+  if (const int signo = qx::pending_signal(); signo != 0) return 128 + signo;
+  return stopped ? 0 : 1;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands.h"
@@ -189,6 +190,26 @@ TEST_F(BridgeTest, ProbeBytesFromTheHostAreReadAndIgnored) {
   Epoch epoch;
   EXPECT_EQ(host.read_all(), sentences_of(epoch, test::second_of(45296)));  // no echo, no probe
   EXPECT_EQ(port.sent(), setup_requests());  // nothing went on to the receiver
+}
+
+TEST_F(BridgeTest, AHostIsFoundWithinASecondOnALineThatClosesNoEpoch) {
+  bridge.start();
+  steps();
+  Host host(pty.path());
+  const std::string probe = "?WATCH={\"enable\":true};\r\n";
+  ASSERT_EQ(::write(host.fd(), probe.data(), probe.size()), static_cast<ssize_t>(probe.size()));
+  std::this_thread::sleep_for(50ms);
+  feed(test::msg81(1));  // fixes without tracking messages: no epoch, no sentences
+  steps();
+  EXPECT_EQ(pty_output.bytes_discarded(), 0U);
+  now += 1s;
+  feed(test::msg82(1));
+  for (int round = 0; round < 20 && pty_output.bytes_discarded() < probe.size(); ++round) {
+    ASSERT_TRUE(bridge.step());  // passes without a wait that could time out: the line is busy
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(pty_output.bytes_discarded(), probe.size());
+  EXPECT_TRUE(pty_output.host_known());
 }
 
 TEST_F(BridgeTest, ALostLineIsReopenedOnceASecondOnTheSamePty) {
