@@ -12,9 +12,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 
-[ -x "$E2E_BIN/qxnmea" ] || e2e_fail "no qxnmea in $E2E_BIN"
-[ -x "$E2E_BIN/rxsim" ] || e2e_fail "no rxsim in $E2E_BIN"
-[ -x "$E2E_BIN/rawconv" ] || e2e_fail "no rawconv in $E2E_BIN"
+e2e_need qxnmea rxsim rawconv
 
 have_clients() { command -v gpsd >/dev/null 2>&1 && command -v gpspipe >/dev/null 2>&1; }
 if ! have_clients && [ "$(id -u)" -eq 0 ] && [ -n "${QX_SOURCE_DIR:-}" ]; then
