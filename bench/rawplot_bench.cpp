@@ -72,15 +72,17 @@ struct LogCase {
 
 bool plot_log(const fs::path& dir, const LogCase& c) {
   const fs::path log = dir / (std::string(c.name) + ".log");
-  std::vector<std::string> write = {QX_RXSIM_BINARY, "--write-log", log.string(), "--epochs",
-                                    std::to_string(c.epochs), "--time", "2026-03-01T00:00:00Z"};
+  std::vector<std::string> write = {
+      QX_RXSIM_BINARY,          "--write-log", log.string(),          "--epochs",
+      std::to_string(c.epochs), "--time",      "2026-03-01T00:00:00Z"};
   write.insert(write.end(), c.motion.begin(), c.motion.end());
   const ChildRun written = run_child(write);
   if (!written.ok) {
     std::printf("rawplot benchmark: rxsim could not write %s\n", log.c_str());
     return false;
   }
-  std::printf("%s: %llu epochs, %.1f MB of raw log\n", c.name, static_cast<unsigned long long>(c.epochs),
+  std::printf("%s: %llu epochs, %.1f MB of raw log\n", c.name,
+              static_cast<unsigned long long>(c.epochs),
               static_cast<double>(fs::file_size(log)) / 1e6);
   bool ok = true;
   for (const char* format : {"png", "svg", "pdf"}) {
@@ -91,9 +93,11 @@ bool plot_log(const fs::path& dir, const LogCase& c) {
       ok = false;
       continue;
     }
-    std::printf("  %-4s %6.2f s (goal: under %.0f s)  peak %5.1f MB (goal: under 64 MB)  picture %7.1f KB\n",
-                format, r.seconds, c.seconds_goal, r.peak_mb,
-                static_cast<double>(fs::file_size(picture)) / 1e3);
+    std::printf(
+        "  %-4s %6.2f s (goal: under %.0f s)  peak %5.1f MB (goal: under 64 MB)  picture %7.1f "
+        "KB\n",
+        format, r.seconds, c.seconds_goal, r.peak_mb,
+        static_cast<double>(fs::file_size(picture)) / 1e3);
     ok = ok && r.seconds < c.seconds_goal && r.peak_mb < 64;
   }
   if (std::string(c.name) == "week") {
@@ -131,7 +135,8 @@ int main(int argc, char** argv) {
           qx::rawplot::walk_log(f, {}, [&epochs](const qx::rawplot::PlotEpoch&) { ++epochs; });
       benchmark::DoNotOptimize(r.epochs);
     }
-    state.counters["epochs"] = benchmark::Counter(static_cast<double>(epochs), benchmark::Counter::kIsRate);
+    state.counters["epochs"] =
+        benchmark::Counter(static_cast<double>(epochs), benchmark::Counter::kIsRate);
     std::fclose(f);
   });
   benchmark::Initialize(&argc, argv);

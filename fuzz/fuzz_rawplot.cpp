@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(s.selected + s.walk.without_utc == s.walk.epochs);
   check(s.with_fix <= s.selected);
   check(s.longest_gaps.size() <= qx::rawplot::LogSummary::kShownGaps);
-  for (const auto* r : {&d.altitude, &d.sats, &d.pdop, &d.hdop, &d.vdop, &d.error}) check_series(*r);
+  for (const auto* r : {&d.altitude, &d.sats, &d.pdop, &d.hdop, &d.vdop, &d.error})
+    check_series(*r);
   if (d.first_point) {
     check(d.first_point->east >= d.extent.min_east && d.first_point->east <= d.extent.max_east);
     check(d.first_point->north >= d.extent.min_north && d.first_point->north <= d.extent.max_north);

@@ -23,7 +23,8 @@ PageLayout page_layout(int width, int height) {
   PageLayout l;
   l.width = width;
   l.height = height;
-  const double s = std::clamp(std::min(width / double(kDefaultWidth), height / double(kDefaultHeight)), 0.7, 2.5);
+  const double s = std::clamp(
+      std::min(width / double(kDefaultWidth), height / double(kDefaultHeight)), 0.7, 2.5);
   l.scale = s;
   l.font = 13 * s;
   const double margin = 16 * s;

@@ -156,10 +156,11 @@ HeaderLines header_lines(const PlotData& d, const PageText& text) {
     lines.part += " UTC";
   }
   if (s.selected == 0) {
-    lines.epochs = s.walk.epochs == 0 ? "No epochs in this log."
+    lines.epochs = s.walk.epochs == 0     ? "No epochs in this log."
                    : text.selection.any() ? "No epochs in the part asked for."
                                           : "No epochs with a UTC time in this log.";
-    if (s.walk.epochs > 0) lines.epochs += "  (" + count_text(s.walk.epochs, "epoch", "epochs") + " in the log)";
+    if (s.walk.epochs > 0)
+      lines.epochs += "  (" + count_text(s.walk.epochs, "epoch", "epochs") + " in the log)";
     return lines;
   }
   lines.epochs = "UTC " + utc_text(*s.first) + "  to  " + utc_text(*s.last) + "   (" +
@@ -167,7 +168,8 @@ HeaderLines header_lines(const PlotData& d, const PageText& text) {
                  count_text(s.selected, "epoch", "epochs") + ", " + std::to_string(s.with_fix) +
                  " with a fix (" + percent_text(s.with_fix, s.selected) + ")";
   if (s.walk.without_utc > 0 && !text.selection.any())
-    lines.epochs += ", " + std::to_string(s.walk.without_utc) + " more without a UTC time, not drawn";
+    lines.epochs +=
+        ", " + std::to_string(s.walk.without_utc) + " more without a UTC time, not drawn";
   lines.gaps = "Gaps in time: ";
   if (s.gap_count == 0) {
     lines.gaps += "none";
@@ -223,14 +225,17 @@ bool write_page(std::FILE* out, PageFormat format, const PageLayout& layout, con
       surface = cairo_svg_surface_create_for_stream(write_to_file, out, w, h);
       cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
       break;
-    case PageFormat::pdf: surface = cairo_pdf_surface_create_for_stream(write_to_file, out, w, h); break;
+    case PageFormat::pdf:
+      surface = cairo_pdf_surface_create_for_stream(write_to_file, out, w, h);
+      break;
   }
   cairo_t* cr = cairo_create(surface);
   draw_page(cr, layout, data, text, format);
   bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
   if (format == PageFormat::png) {
-    ok = ok && cairo_surface_write_to_png_stream(surface, write_to_file, out) == CAIRO_STATUS_SUCCESS;
+    ok = ok &&
+         cairo_surface_write_to_png_stream(surface, write_to_file, out) == CAIRO_STATUS_SUCCESS;
   } else {
     cairo_surface_finish(surface);
   }

@@ -15,7 +15,9 @@ Painter::Painter(cairo_t* cr, double scale) : cr_(cr), scale_(scale) {
   cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
 }
 
-void Painter::colour(const Rgb& c, double alpha) { cairo_set_source_rgba(cr_, c.r, c.g, c.b, alpha); }
+void Painter::colour(const Rgb& c, double alpha) {
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, alpha);
+}
 
 void Painter::font(double size, bool bold) {
   size_ = size;
@@ -37,8 +39,7 @@ TextBox Painter::text_box(double x, double y, const std::string& text, double al
   return {x - w * align_x, y - h * align_y, w, h};
 }
 
-TextBox Painter::text(double x, double y, const std::string& text, double align_x,
-                      double align_y) {
+TextBox Painter::text(double x, double y, const std::string& text, double align_x, double align_y) {
   const TextBox box = text_box(x, y, text, align_x, align_y);
   cairo_move_to(cr_, box.x, box.y + box.h);
   cairo_show_text(cr_, text.c_str());

@@ -47,8 +47,7 @@ class Painter {
   double text_width(const std::string& text);
   // Draws text with its box's `align_x` (0 left, 0.5 centre, 1 right) at x and its `align_y`
   // (0 top, 0.5 middle, 1 bottom of the capitals) at y; returns the box it covers.
-  TextBox text(double x, double y, const std::string& text, double align_x = 0,
-               double align_y = 0);
+  TextBox text(double x, double y, const std::string& text, double align_x = 0, double align_y = 0);
   TextBox text_box(double x, double y, const std::string& text, double align_x, double align_y);
   // The text as it fits in `width` at the current type: cut, with an ellipsis, when it is wider.
   std::string fit(const std::string& text, double width);

@@ -97,7 +97,8 @@ void draw_sky_panel(Painter& p, const PageLayout& l, const PlotData& d) {
   p.colour(palette::kMuted);
   for (int el : {0, 30, 60}) {
     const double r = radius * (90 - el) / 90.0;
-    placed.boxes.push_back(p.text(cx + 4 * s, cy - r + 4 * s, std::to_string(el) + "\u00B0", 0.0, 0.0));
+    placed.boxes.push_back(
+        p.text(cx + 4 * s, cy - r + 4 * s, std::to_string(el) + "\u00B0", 0.0, 0.0));
   }
   p.font(l.font, true);
   p.colour(palette::kText);
@@ -167,13 +168,13 @@ void draw_sky_panel(Painter& p, const PageLayout& l, const PlotData& d) {
   p.font(l.font * 0.9, true);
   const double off = dot + 3 * s;
   const std::array<std::array<double, 4>, 8> candidates = {{{off, 0, 0, 0.5},
-                                                           {-off, 0, 1, 0.5},
-                                                           {0, -off, 0.5, 1},
-                                                           {0, off, 0.5, 0},
-                                                           {off * 0.8, -off * 0.8, 0, 1},
-                                                           {off * 0.8, off * 0.8, 0, 0},
-                                                           {-off * 0.8, -off * 0.8, 1, 1},
-                                                           {-off * 0.8, off * 0.8, 1, 0}}};
+                                                            {-off, 0, 1, 0.5},
+                                                            {0, -off, 0.5, 1},
+                                                            {0, off, 0.5, 0},
+                                                            {off * 0.8, -off * 0.8, 0, 1},
+                                                            {off * 0.8, off * 0.8, 0, 0},
+                                                            {-off * 0.8, -off * 0.8, 1, 1},
+                                                            {-off * 0.8, off * 0.8, 1, 0}}};
   for (const SkyTracks::Track* t : tracks) {
     const auto q = at(t->last);
     const std::string label = std::to_string(t->prn);

@@ -30,19 +30,22 @@ std::string mean_text(const PlotData& d) {
 // The track's cells drawn into an image of the grid's size: lines first, then the dots of each
 // fix kind, the worse kinds on top.
 cairo_surface_t* track_image(const TrackGrid& grid, double scale) {
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, grid.width(), grid.height());
+  cairo_surface_t* image =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, grid.width(), grid.height());
   cairo_surface_flush(image);
   unsigned char* pixels = cairo_image_surface_get_data(image);
   if (pixels == nullptr) return image;
   const int stride = cairo_image_surface_get_stride(image);
   const Rgb& c = palette::kTrackLine;
   const double a = 0.85;  // premultiplied
-  const std::uint32_t line = 0xD9u << 24 | static_cast<std::uint32_t>(std::lround(c.r * a * 255)) << 16 |
+  const std::uint32_t line = 0xD9u << 24 |
+                             static_cast<std::uint32_t>(std::lround(c.r * a * 255)) << 16 |
                              static_cast<std::uint32_t>(std::lround(c.g * a * 255)) << 8 |
                              static_cast<std::uint32_t>(std::lround(c.b * a * 255));
   for (int y = 0; y < grid.height(); ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < grid.width(); ++x) row[x] = (grid.cell(x, y) & TrackGrid::kLine) != 0 ? line : 0;
+    for (int x = 0; x < grid.width(); ++x)
+      row[x] = (grid.cell(x, y) & TrackGrid::kLine) != 0 ? line : 0;
   }
   cairo_surface_mark_dirty(image);
 
@@ -74,9 +77,12 @@ void scale_bar(Painter& p, const Rect& plot, const TrackView& v, double s) {
   const double metres = round_step_below(plot.w * 0.2 * v.metres_per_pixel());
   const double length = metres / v.metres_per_pixel();
   char text[32];
-  if (metres >= 1000) std::snprintf(text, sizeof text, "%g km", metres / 1000);
-  else if (metres >= 1) std::snprintf(text, sizeof text, "%g m", metres);
-  else std::snprintf(text, sizeof text, "%g cm", metres * 100);
+  if (metres >= 1000)
+    std::snprintf(text, sizeof text, "%g km", metres / 1000);
+  else if (metres >= 1)
+    std::snprintf(text, sizeof text, "%g m", metres);
+  else
+    std::snprintf(text, sizeof text, "%g cm", metres * 100);
   const double x = plot.x + 12 * s, y = plot.bottom() - 10 * s;
   p.font(p.font_size());
   const double text_w = p.text_width(text);
@@ -97,7 +103,7 @@ bool metre_grid(Painter& p, const Rect& plot, const TrackView& v, double s) {
   const double span_e = v.width() * v.metres_per_pixel();
   const double span_n = v.height() * v.metres_per_pixel();
   const double step = nice_step(std::max(span_e / std::max(2.0, plot.w / (80 * s)),
-                                          span_n / std::max(2.0, plot.h / (50 * s))));
+                                         span_n / std::max(2.0, plot.h / (50 * s))));
   const bool km = step >= 1000;
   ValueScale labels;
   labels.step = km ? step / 1000 : step;
@@ -105,8 +111,10 @@ bool metre_grid(Painter& p, const Rect& plot, const TrackView& v, double s) {
   auto value = [km](double m) { return km ? m / 1000 : m; };
 
   std::vector<double> east, north;
-  for (double e = std::ceil(v.east_at(0) / step) * step; e <= v.east_at(plot.w); e += step) east.push_back(e);
-  for (double n = std::ceil(v.north_at(plot.h) / step) * step; n <= v.north_at(0); n += step) north.push_back(n);
+  for (double e = std::ceil(v.east_at(0) / step) * step; e <= v.east_at(plot.w); e += step)
+    east.push_back(e);
+  for (double n = std::ceil(v.north_at(plot.h) / step) * step; n <= v.north_at(0); n += step)
+    north.push_back(n);
   p.colour(palette::kGrid);
   cairo_set_line_width(p.cr(), 1.0);
   for (double e : east) {
@@ -122,7 +130,8 @@ bool metre_grid(Painter& p, const Rect& plot, const TrackView& v, double s) {
   cairo_stroke(p.cr());
   p.colour(palette::kMuted);
   p.font(p.font_size() * 0.9);
-  for (double e : east) p.text(plot.x + v.x(e), plot.bottom() + 5 * s, labels.label(value(e)), 0.5, 0.0);
+  for (double e : east)
+    p.text(plot.x + v.x(e), plot.bottom() + 5 * s, labels.label(value(e)), 0.5, 0.0);
   for (double n : north) p.text(plot.x - 5 * s, plot.y + v.y(n), labels.label(value(n)), 1.0, 0.5);
   return km;
 }
@@ -134,7 +143,8 @@ void draw_track_panel(Painter& p, const PageLayout& l, const PlotData& d) {
   const double s = l.scale;
   const double title_end = draw_panel_title(p, l.track_panel, "Ground track");
   std::vector<LegendEntry> legend;
-  for (const FixKind kind : kDrawOrder) legend.push_back({fix_kind_colour(kind), fix_kind_label(kind), LegendEntry::Mark::dot});
+  for (const FixKind kind : kDrawOrder)
+    legend.push_back({fix_kind_colour(kind), fix_kind_label(kind), LegendEntry::Mark::dot});
   legend.push_back({palette::kText, "start", LegendEntry::Mark::ring});
   legend.push_back({palette::kText, "end", LegendEntry::Mark::square});
   draw_legend(p, l.track_panel, legend, title_end);

@@ -1,6 +1,9 @@
 // The panels of the page, each drawn into its rectangles of the layout.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "layout.h"
 #include "painter.h"
 #include "plot_log.h"
@@ -9,8 +12,20 @@ namespace qx::rawplot {
 
 void draw_track_panel(Painter& p, const PageLayout& l, const PlotData& d);
 void draw_sky_panel(Painter& p, const PageLayout& l, const PlotData& d);
-// The four time panels and the shared time axis under them.
+// The four time panels and the shared time axis under them; the signal strips among them.
 void draw_time_panels(Painter& p, const PageLayout& l, const PlotData& d);
+void draw_signal_panel(Painter& p, const PageLayout& l, const PlotData& d,
+                       const std::vector<TimeTick>& ticks);
+
+// Where a time and a value fall in a plotting area.
+inline double time_x(const Rect& plot, const TimeAxis& axis, UtcSeconds t) {
+  return plot.x + axis.offset(t);
+}
+inline double value_y(const Rect& plot, const ValueScale& s, double v) {
+  return plot.bottom() - (v - s.low) / (s.high - s.low) * plot.h;
+}
+// A muted note in the middle of a plotting area that has nothing to show.
+void no_data(Painter& p, const Rect& plot, const std::string& text);
 
 // A panel's title at its top left, and legend entries right-aligned in the same row.
 // The title returns where it ends; the legend keeps clear of that, in smaller type where the row

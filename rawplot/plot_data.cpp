@@ -24,8 +24,10 @@ CivilDate day_of(UtcSeconds t) { return civil_from_days(floor_div(t, kDay)); }
 std::string clock_text(UtcSeconds t, bool seconds) {
   const long long s = t - floor_div(t, kDay) * kDay;
   char text[32];
-  if (seconds) std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-  else std::snprintf(text, sizeof text, "%02lld:%02lld", s / 3600, s / 60 % 60);
+  if (seconds)
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+  else
+    std::snprintf(text, sizeof text, "%02lld:%02lld", s / 3600, s / 60 % 60);
   return text;
 }
 
@@ -71,7 +73,9 @@ Rgb signal_colour(double fraction) {
 }
 
 TimeAxis::TimeAxis(UtcSeconds first, UtcSeconds last, std::size_t columns)
-    : start_(std::min(first, last)), end_(std::max(first, last)), columns_(std::max<std::size_t>(columns, 1)) {
+    : start_(std::min(first, last)),
+      end_(std::max(first, last)),
+      columns_(std::max<std::size_t>(columns, 1)) {
   if (end_ - start_ < 60) {
     const UtcSeconds middle = start_ + (end_ - start_) / 2;
     start_ = middle - 30;
@@ -166,8 +170,8 @@ std::string ValueScale::label(double value) const {
 
 std::vector<TimeTick> time_ticks(UtcSeconds first, UtcSeconds last, int max_ticks) {
   static constexpr std::int64_t kSteps[] = {
-      1,    2,    5,     10,    15,    30,    60,     120,    300,    600,     900,
-      1800, 3600, 7200,  10800, 21600, 43200, kDay,   2 * kDay, 7 * kDay, 14 * kDay, 28 * kDay};
+      1,    2,    5,    10,    15,    30,    60,   120,      300,      600,       900,
+      1800, 3600, 7200, 10800, 21600, 43200, kDay, 2 * kDay, 7 * kDay, 14 * kDay, 28 * kDay};
   if (first > last) std::swap(first, last);
   const std::int64_t span = last - first;
   std::int64_t step = kSteps[std::size(kSteps) - 1];
@@ -215,12 +219,17 @@ std::string duration_text(std::int64_t seconds) {
   long long big = s, small = 0;
   const char* big_unit = "s";
   const char* small_unit = "";
-  if (s >= kDay) big = s / kDay, small = s / 3600 % 24, big_unit = "d", small_unit = "h";
-  else if (s >= 3600) big = s / 3600, small = s / 60 % 60, big_unit = "h", small_unit = "min";
-  else if (s >= 60) big = s / 60, small = s % 60, big_unit = "min", small_unit = "s";
+  if (s >= kDay)
+    big = s / kDay, small = s / 3600 % 24, big_unit = "d", small_unit = "h";
+  else if (s >= 3600)
+    big = s / 3600, small = s / 60 % 60, big_unit = "h", small_unit = "min";
+  else if (s >= 60)
+    big = s / 60, small = s % 60, big_unit = "min", small_unit = "s";
   char text[64];
-  if (small != 0) std::snprintf(text, sizeof text, "%lld %s %lld %s", big, big_unit, small, small_unit);
-  else std::snprintf(text, sizeof text, "%lld %s", big, big_unit);
+  if (small != 0)
+    std::snprintf(text, sizeof text, "%lld %s %lld %s", big, big_unit, small, small_unit);
+  else
+    std::snprintf(text, sizeof text, "%lld %s", big, big_unit);
   return text;
 }
 

@@ -80,7 +80,7 @@ class SeriesReducer {
 
   const std::vector<Column>& columns() const { return columns_; }
   bool empty() const { return !any_; }
-  double low() const { return low_; }   // of every point; meaningful when not empty
+  double low() const { return low_; }  // of every point; meaningful when not empty
   double high() const { return high_; }
 
  private:

@@ -27,9 +27,8 @@ void summarise(LogSummary& s, const PlotEpoch& e) {
     auto& kept = s.longest_gaps;
     if (kept.size() < LogSummary::kShownGaps || gap.seconds() > kept.back().seconds()) {
       if (kept.size() == LogSummary::kShownGaps) kept.pop_back();
-      const auto at = std::find_if(kept.begin(), kept.end(), [&](const GapSpan& g) {
-        return g.seconds() < gap.seconds();
-      });
+      const auto at = std::find_if(kept.begin(), kept.end(),
+                                   [&](const GapSpan& g) { return g.seconds() < gap.seconds(); });
       kept.insert(at, gap);
     }
   }
@@ -69,11 +68,14 @@ class SeriesPass {
     } else {
       for (SeriesReducer* r : {&d_.pdop, &d_.hdop, &d_.vdop, &d_.error}) r->interrupt();
     }
-    if (e.facts.altitude_m) d_.altitude.add(column, *e.facts.altitude_m);
-    else d_.altitude.interrupt();
+    if (e.facts.altitude_m)
+      d_.altitude.add(column, *e.facts.altitude_m);
+    else
+      d_.altitude.interrupt();
     d_.signal.add_epoch(column, e.epoch);
     for (const EpochChannel& ch : e.epoch.channel) {
-      if (ch.state != 0 && ch.prn != 0 && ch.prn <= 255) d_.sky.add(static_cast<std::uint8_t>(ch.prn), ch.elevation, ch.azimuth);
+      if (ch.state != 0 && ch.prn != 0 && ch.prn <= 255)
+        d_.sky.add(static_cast<std::uint8_t>(ch.prn), ch.elevation, ch.azimuth);
     }
     d_.sky.next_epoch();
     if (counts_for_track(e, any_fixed_)) {
@@ -104,11 +106,13 @@ PlotData read_plot_data(std::FILE* log, const TimeSelection& selection, const Da
   int walk = 0;
   auto on_bytes = [&](std::uint64_t bytes) {
     if (progress && size > 0)
-      progress((walk + std::min(1.0, static_cast<double>(bytes) / static_cast<double>(size))) / kWalks);
+      progress((walk + std::min(1.0, static_cast<double>(bytes) / static_cast<double>(size))) /
+               kWalks);
   };
 
   LogSummary& s = d.summary;
-  s.walk = walk_log(log, selection, [&](const PlotEpoch& e) { summarise(s, e); }, on_bytes);
+  s.walk = walk_log(
+      log, selection, [&](const PlotEpoch& e) { summarise(s, e); }, on_bytes);
   std::sort(s.longest_gaps.begin(), s.longest_gaps.end(),
             [](const GapSpan& a, const GapSpan& b) { return a.from < b.from; });
   d.read_failed = s.walk.read_failed;
@@ -124,18 +128,24 @@ PlotData read_plot_data(std::FILE* log, const TimeSelection& selection, const Da
   const bool any_fixed = s.mean_fixed.count() > 0;
   d.frame = LocalFrame(any_fixed ? s.mean_fixed.mean() : s.mean_any.mean());
   SeriesPass series(d, any_fixed);
-  const WalkResult second = walk_log(log, selection, [&](const PlotEpoch& e) { series.add(e); }, on_bytes);
+  const WalkResult second = walk_log(
+      log, selection, [&](const PlotEpoch& e) { series.add(e); }, on_bytes);
   d.read_failed = second.read_failed;
   if (d.read_failed || d.extent.empty) return d;
 
   ++walk;
   d.view = TrackView(d.extent, shape.track_width, shape.track_height);
   d.grid = TrackGrid(d.view, shape.track_factor);
-  const WalkResult third = walk_log(log, selection, [&](const PlotEpoch& e) {
-    if (e.gap) d.grid.interrupt();
-    if (e.position) d.grid.add(d.frame.to_local(*e.position), e.facts.fix.kind);
-    else d.grid.interrupt();
-  }, on_bytes);
+  const WalkResult third = walk_log(
+      log, selection,
+      [&](const PlotEpoch& e) {
+        if (e.gap) d.grid.interrupt();
+        if (e.position)
+          d.grid.add(d.frame.to_local(*e.position), e.facts.fix.kind);
+        else
+          d.grid.interrupt();
+      },
+      on_bytes);
   d.read_failed = third.read_failed;
   return d;
 }

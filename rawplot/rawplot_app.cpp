@@ -60,11 +60,14 @@ bool parse_size(const std::string& text, int& width, int& height) {
 
 std::string usage() {
   return "Usage: rawplot [OPTION]... FILE\n"
-         "Draws the raw receiver log FILE as one page of pictures: the ground track around the mean\n"
-         "position, the sky tracks of the satellites, and over one UTC time axis the altitude, the\n"
+         "Draws the raw receiver log FILE as one page of pictures: the ground track around the "
+         "mean\n"
+         "position, the sky tracks of the satellites, and over one UTC time axis the altitude, "
+         "the\n"
          "satellites in the fix with PDOP/HDOP/VDOP, the signal of each channel and the error\n"
          "estimate, under a header with the times, the epochs and the gaps in time. The page is\n"
-         "written as FILE.png (the extension of FILE replaced), or .svg or .pdf. A FILE without an\n"
+         "written as FILE.png (the extension of FILE replaced), or .svg or .pdf. A FILE without "
+         "an\n"
          "extension that does not exist is tried as FILE.LOG and FILE.log. Options may stand\n"
          "anywhere; a FILE whose name starts with '-' is given as ./-NAME.\n"
          "\n"
@@ -83,7 +86,8 @@ std::string usage() {
          "                   day such as 12:00 or 23:59:30: its first time at or after the start\n"
          "                   of the log (for --to, after the --from time)\n"
          "\n"
-         "Files: reads FILE; writes FILE.png, FILE.svg or FILE.pdf beside it, or PICTURE (replaced\n"
+         "Files: reads FILE; writes FILE.png, FILE.svg or FILE.pdf beside it, or PICTURE "
+         "(replaced\n"
          "if it exists).\n"
          "Environment: rawplot reads no environment variables.\n"
          "Exit status: 0 the page was written (also for a log without epochs: the page says so);\n"
@@ -120,14 +124,22 @@ CommandLine parse_command_line(std::span<const std::string> args) {
       refuse("option '" + name + "' takes no value");
       continue;
     }
-    if (name == "-h" || name == "--help") line.help = true;
-    else if (name == "--version") line.version = true;
-    else if (name == "--png") line.format = PageFormat::png;
-    else if (name == "--svg") line.format = PageFormat::svg;
-    else if (name == "--pdf") line.format = PageFormat::pdf;
-    else if (name == "-o" || name == "--output") line.output = *value;
-    else if (name == "--from") line.from = *value;
-    else if (name == "--to") line.to = *value;
+    if (name == "-h" || name == "--help")
+      line.help = true;
+    else if (name == "--version")
+      line.version = true;
+    else if (name == "--png")
+      line.format = PageFormat::png;
+    else if (name == "--svg")
+      line.format = PageFormat::svg;
+    else if (name == "--pdf")
+      line.format = PageFormat::pdf;
+    else if (name == "-o" || name == "--output")
+      line.output = *value;
+    else if (name == "--from")
+      line.from = *value;
+    else if (name == "--to")
+      line.to = *value;
     else if (name == "--size") {
       if (!parse_size(*value, line.width, line.height))
         refuse("bad size '" + *value + "' (WIDTHxHEIGHT, 640x480 to 4000x4000)");
@@ -197,7 +209,8 @@ int run_rawplot(std::span<const std::string> args, std::ostream& out, std::ostre
     return 1;
   }
   const PageFormat format = picture_format(line);
-  const std::string picture = line.output ? *line.output : picture_name(log_name, extension_of(format));
+  const std::string picture =
+      line.output ? *line.output : picture_name(log_name, extension_of(format));
 
   std::string refused;
   const std::optional<TimeSelection> selection = time_selection(line, log.get(), refused);
@@ -226,7 +239,8 @@ int run_rawplot(std::span<const std::string> args, std::ostream& out, std::ostre
   }
   PlotProgress on_progress;
   if (progress) on_progress = [&progress](double fraction) { progress->update(fraction); };
-  const PlotData data = read_plot_data(log.get(), *selection, data_shape(layout, format), on_progress);
+  const PlotData data =
+      read_plot_data(log.get(), *selection, data_shape(layout, format), on_progress);
   if (progress) progress->finish();
 
   int status = 0;

@@ -9,7 +9,9 @@ namespace {
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 constexpr double kDegreesPerAzimuthUnit = 1.4;
 
-std::uint32_t cell_index(SkyCell c) { return static_cast<std::uint32_t>(c.elevation) << 8 | c.azimuth; }
+std::uint32_t cell_index(SkyCell c) {
+  return static_cast<std::uint32_t>(c.elevation) << 8 | c.azimuth;
+}
 
 }  // namespace
 

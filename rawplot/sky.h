@@ -28,7 +28,7 @@ SkyPoint sky_point(SkyCell cell);
 
 class SkyTracks {
  public:
-  static constexpr double kMaxStep = 0.15;  // of the plot's radius: about 13 degrees
+  static constexpr double kMaxStep = 0.15;             // of the plot's radius: about 13 degrees
   static constexpr std::size_t kMaxEdges = 1'000'000;  // beyond this no new step is kept
 
   struct Track {

@@ -38,7 +38,8 @@ void SignalStrips::add_epoch(std::size_t column, const Epoch& epoch) {
       holding_[k] = false;
       continue;
     }
-    add(column, k, static_cast<std::uint8_t>(ch.prn), static_cast<std::uint8_t>(std::min<unsigned>(ch.signal, 255)));
+    add(column, k, static_cast<std::uint8_t>(ch.prn),
+        static_cast<std::uint8_t>(std::min<unsigned>(ch.signal, 255)));
   }
 }
 

@@ -33,9 +33,11 @@ class SignalStrips {
   void interrupt() { holding_.fill(false); }
 
   std::size_t columns() const { return columns_; }
-  const Cell& cell(std::size_t channel, std::size_t column) const { return cells_[channel][column]; }
+  const Cell& cell(std::size_t channel, std::size_t column) const {
+    return cells_[channel][column];
+  }
   bool empty() const { return !any_; }
-  unsigned low() const { return low_; }    // the weakest and strongest level seen
+  unsigned low() const { return low_; }  // the weakest and strongest level seen
   unsigned high() const { return high_; }
 
  private:

@@ -81,7 +81,8 @@ TrackGrid::TrackGrid(const TrackView& view, int factor)
 
 void TrackGrid::mark(int x, int y, std::uint8_t bits) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] |= bits;
+  cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+         static_cast<std::size_t>(x)] |= bits;
 }
 
 // The cells a segment crosses, after cutting it to the grid (Liang-Barsky), so a wild point far
@@ -97,12 +98,16 @@ void TrackGrid::line(double x0, double y0, double x1, double y1) {
       continue;
     }
     const double t = q[i] / p[i];
-    if (p[i] < 0.0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
+    if (p[i] < 0.0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
     if (t0 > t1) return;
   }
-  int ax = static_cast<int>(std::floor(x0 + t0 * dx)), ay = static_cast<int>(std::floor(y0 + t0 * dy));
-  const int bx = static_cast<int>(std::floor(x0 + t1 * dx)), by = static_cast<int>(std::floor(y0 + t1 * dy));
+  int ax = static_cast<int>(std::floor(x0 + t0 * dx)),
+      ay = static_cast<int>(std::floor(y0 + t0 * dy));
+  const int bx = static_cast<int>(std::floor(x0 + t1 * dx)),
+            by = static_cast<int>(std::floor(y0 + t1 * dy));
   const int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
   const int ex = std::abs(bx - ax), ey = -std::abs(by - ay);
   int err = ex + ey;

@@ -79,7 +79,9 @@ class TrackView {
 class TrackGrid {
  public:
   static constexpr std::uint8_t kLine = 0x10;
-  static std::uint8_t kind_bit(FixKind kind) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind)); }
+  static std::uint8_t kind_bit(FixKind kind) {
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
+  }
 
   TrackGrid() = default;
   TrackGrid(const TrackView& view, int factor);
@@ -92,7 +94,10 @@ class TrackGrid {
   int width() const { return width_; }
   int height() const { return height_; }
   int factor() const { return factor_; }
-  std::uint8_t cell(int x, int y) const { return cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)]; }
+  std::uint8_t cell(int x, int y) const {
+    return cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                  static_cast<std::size_t>(x)];
+  }
 
  private:
   void mark(int x, int y, std::uint8_t bits);

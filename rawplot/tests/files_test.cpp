@@ -103,7 +103,8 @@ Png read_png(const fs::path& path) {
     const unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < png.height; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+      const auto* row =
+          reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
       for (int x = 0; x < png.width; ++x) png.pixels.push_back(row[x] & 0xFFFFFF);
     }
   }
@@ -119,7 +120,8 @@ std::uint32_t hex(const Rgb& c) {
 
 bool near_colour(std::uint32_t a, std::uint32_t b, int tolerance = 3) {
   for (int shift : {0, 8, 16}) {
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+        tolerance)
       return false;
   }
   return true;
@@ -163,9 +165,13 @@ TEST_F(RawplotFiles, TheSizeOptionSetsThePage) {
 // The stroke colours of the SVG's stroked paths, each with how many paths use it.
 std::map<std::uint32_t, int> stroked_paths(const std::string& svg) {
   std::map<std::uint32_t, int> count;
-  const std::regex stroke("<path style=\"fill:none;[^\"]*stroke:rgb\\(([0-9.]+)%,([0-9.]+)%,([0-9.]+)%\\)");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), stroke); it != std::sregex_iterator(); ++it) {
-    auto channel = [&](int i) { return static_cast<std::uint32_t>(std::lround(std::stod((*it)[i]) * 2.55)); };
+  const std::regex stroke(
+      "<path style=\"fill:none;[^\"]*stroke:rgb\\(([0-9.]+)%,([0-9.]+)%,([0-9.]+)%\\)");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), stroke); it != std::sregex_iterator();
+       ++it) {
+    auto channel = [&](int i) {
+      return static_cast<std::uint32_t>(std::lround(std::stod((*it)[i]) * 2.55));
+    };
     ++count[channel(1) << 16 | channel(2) << 8 | channel(3)];
   }
   return count;
@@ -182,9 +188,13 @@ TEST_F(RawplotFiles, AnSvgIsWellFormedWithOneStrokedPathPerSeries) {
     ADD_FAILURE() << "xmllint is missing (scripts/deps --test installs libxml2-utils)";
   }
   const std::map<std::uint32_t, int> paths = stroked_paths(text);
-  for (const auto& [name, colour] : std::vector<std::pair<const char*, Rgb>>{
-           {"altitude", palette::kAltitude}, {"satellites", palette::kSats}, {"PDOP", palette::kPdop},
-           {"HDOP", palette::kHdop}, {"VDOP", palette::kVdop}, {"error", palette::kError}}) {
+  for (const auto& [name, colour] :
+       std::vector<std::pair<const char*, Rgb>>{{"altitude", palette::kAltitude},
+                                                {"satellites", palette::kSats},
+                                                {"PDOP", palette::kPdop},
+                                                {"HDOP", palette::kHdop},
+                                                {"VDOP", palette::kVdop},
+                                                {"error", palette::kError}}) {
     SCOPED_TRACE(name);
     const auto it = paths.find(hex(colour));
     ASSERT_NE(it, paths.end());
@@ -192,7 +202,9 @@ TEST_F(RawplotFiles, AnSvgIsWellFormedWithOneStrokedPathPerSeries) {
   }
   // The signal strips and the track's points are one embedded image each.
   std::size_t images = 0;
-  for (std::size_t at = text.find("<image"); at != std::string::npos; at = text.find("<image", at + 1)) ++images;
+  for (std::size_t at = text.find("<image"); at != std::string::npos;
+       at = text.find("<image", at + 1))
+    ++images;
   EXPECT_EQ(images, 2u);
 }
 
@@ -287,18 +299,21 @@ TEST_F(RawplotFiles, FromAndToAsDatesOrTimesOfDayAfterTheLogsStart) {
       {{"--from=2026-03-01T12:00:07Z", "--to", "2026-03-01 12:00:08"}, noon + 7, noon + 8},
       {{}, std::nullopt, std::nullopt},
   };
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(std::fopen((dir_ / "track.log").c_str(), "rb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(
+      std::fopen((dir_ / "track.log").c_str(), "rb"), std::fclose);
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
     args.push_back("track.log");
     std::string error;
-    const std::optional<TimeSelection> got = time_selection(parse_command_line(args), log.get(), error);
+    const std::optional<TimeSelection> got =
+        time_selection(parse_command_line(args), log.get(), error);
     ASSERT_TRUE(got) << error;
     EXPECT_EQ(got->from, c.from);
     EXPECT_EQ(got->to, c.to);
   }
   std::string error;
-  EXPECT_FALSE(time_selection(parse_command_line(std::vector<std::string>{"x", "--to", "25:00"}), log.get(), error));
+  EXPECT_FALSE(time_selection(parse_command_line(std::vector<std::string>{"x", "--to", "25:00"}),
+                              log.get(), error));
   EXPECT_EQ(error, "bad time '25:00' for --to");
   // The part drawn runs to the end and says which part it is.
   const Run r = run("track.log --from 12:00:05 --to 12:00:10 -o part.png");

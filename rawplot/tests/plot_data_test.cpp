@@ -1,6 +1,8 @@
 // The drawing data of the time series: per-column reduction with its breaks, round ticks, time
 // ticks across midnight and days, the time axis, the colours of the fix kinds, the time
 // arguments and the file names.
+#include "plot_data.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,7 +11,6 @@
 
 #include "epoch_walk.h"
 #include "log_names.h"
-#include "plot_data.h"
 #include "plot_log_builder.h"
 
 namespace qx::rawplot {
@@ -63,8 +64,10 @@ TEST(SeriesReducer, KeepsFirstLastLowHighAndBreaksPerColumn) {
     SCOPED_TRACE(c.legend);
     SeriesReducer r(5);
     for (const Step& s : c.steps) {
-      if (s.column < 0) r.interrupt();
-      else r.add(static_cast<std::size_t>(s.column), s.value);
+      if (s.column < 0)
+        r.interrupt();
+      else
+        r.add(static_cast<std::size_t>(s.column), s.value);
     }
     std::set<int> expected_columns;
     for (const Expected& e : c.columns) {
@@ -164,17 +167,31 @@ TEST(TimeTicks, RoundStepsWithTheDateAtTheFirstTickAndEachNewDay) {
   };
   const std::int64_t d = 86400;
   const std::vector<Case> cases = {
-      {"seconds", kMarch1 + 3600 + 7, kMarch1 + 3600 + 44, 5,
+      {"seconds",
+       kMarch1 + 3600 + 7,
+       kMarch1 + 3600 + 44,
+       5,
        {"01:00:10 2026-03-01", "01:00:20", "01:00:30", "01:00:40"}},
-      {"minutes", kMarch1 + 3600 + 7, kMarch1 + 3600 + 29 * 60, 4,
-       {"01:10 2026-03-01", "01:20"}},
-      {"hours across midnight", kMarch1 + 22 * 3600 + 600, kMarch1 + d + 2 * 3600 + 3000, 6,
+      {"minutes", kMarch1 + 3600 + 7, kMarch1 + 3600 + 29 * 60, 4, {"01:10 2026-03-01", "01:20"}},
+      {"hours across midnight",
+       kMarch1 + 22 * 3600 + 600,
+       kMarch1 + d + 2 * 3600 + 3000,
+       6,
        {"23:00 2026-03-01", "00:00 2026-03-02", "01:00", "02:00"}},
-      {"six hours over two days", kMarch1 + 5 * 3600, kMarch1 + d + 20 * 3600, 8,
+      {"six hours over two days",
+       kMarch1 + 5 * 3600,
+       kMarch1 + d + 20 * 3600,
+       8,
        {"06:00 2026-03-01", "12:00", "18:00", "00:00 2026-03-02", "06:00", "12:00", "18:00"}},
-      {"a week in days", kMarch1 + 3600, kMarch1 + 7 * d + 3600, 8,
+      {"a week in days",
+       kMarch1 + 3600,
+       kMarch1 + 7 * d + 3600,
+       8,
        {"03-02 2026", "03-03", "03-04", "03-05", "03-06", "03-07", "03-08"}},
-      {"across the year's end", kMarch1 - 60 * d, kMarch1 - 56 * d, 6,
+      {"across the year's end",
+       kMarch1 - 60 * d,
+       kMarch1 - 56 * d,
+       6,
        {"12-31 2025", "01-01 2026", "01-02", "01-03", "01-04"}},
   };
   for (const Case& c : cases) {
@@ -211,7 +228,8 @@ TEST(SignalColour, DarkToLightAndClamped) {
   EXPECT_EQ(signal_colour(-3.0), signal_colour(0.0));
   EXPECT_EQ(signal_colour(7.0), signal_colour(1.0));
   auto light = [](const Rgb& c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; };
-  for (double f = 0.1; f <= 1.0; f += 0.1) EXPECT_GT(light(signal_colour(f)), light(signal_colour(f - 0.1)));
+  for (double f = 0.1; f <= 1.0; f += 0.1)
+    EXPECT_GT(light(signal_colour(f)), light(signal_colour(f - 0.1)));
 }
 
 TEST(Texts, DatesAndDurations) {
@@ -279,8 +297,14 @@ TEST(LogNames, TheSameRulesAsTheConverter) {
   const std::vector<Case> cases = {
       {"raw3.log", {"raw3.log"}, "raw3.log", "raw3.png"},
       {"raw3", {"raw3", "raw3.LOG", "raw3.log"}, "raw3.LOG", "raw3.png"},
-      {"DIR.X/RAW", {"DIR.X/RAW", "DIR.X/RAW.LOG", "DIR.X/RAW.log"}, "DIR.X/RAW.LOG", "DIR.X/RAW.png"},
-      {"DIR.X\\RAW", {"DIR.X\\RAW", "DIR.X\\RAW.LOG", "DIR.X\\RAW.log"}, "DIR.X\\RAW.LOG", "DIR.X\\RAW.png"},
+      {"DIR.X/RAW",
+       {"DIR.X/RAW", "DIR.X/RAW.LOG", "DIR.X/RAW.log"},
+       "DIR.X/RAW.LOG",
+       "DIR.X/RAW.png"},
+      {"DIR.X\\RAW",
+       {"DIR.X\\RAW", "DIR.X\\RAW.LOG", "DIR.X\\RAW.log"},
+       "DIR.X\\RAW.LOG",
+       "DIR.X\\RAW.png"},
       {".hidden", {".hidden", ".hidden.LOG", ".hidden.log"}, ".hidden.LOG", ".hidden.png"},
       {"a.b.c", {"a.b.c"}, "a.b.c", "a.b.png"},
   };

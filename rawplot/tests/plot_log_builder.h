@@ -34,7 +34,8 @@ inline Bytes frame(std::uint8_t type, std::size_t total, Bytes body_from_5) {
   f[0] = f[1] = '$';
   put_be16(f, 2, static_cast<std::uint32_t>(total - 4));
   f[4] = type;
-  for (std::size_t i = 0; i < body_from_5.size() && 5 + i < total - 2; ++i) f[5 + i] = body_from_5[i];
+  for (std::size_t i = 0; i < body_from_5.size() && 5 + i < total - 2; ++i)
+    f[5 + i] = body_from_5[i];
   f[total - 1] = '\n';
   append_checksum(f, total - 2);
   return f;
@@ -46,14 +47,14 @@ struct TestChannel {
 
 // One epoch. Times count from 2026-03-01 00:00:00 UTC (a Sunday, the start of GPS week 2408).
 struct TestEpoch {
-  std::int64_t second = 0;                  // seconds after 2026-03-01 00:00:00 UTC
+  std::int64_t second = 0;  // seconds after 2026-03-01 00:00:00 UTC
   double latitude = 37.752, longitude = -122.5;
   std::int32_t altitude = 10;
-  std::optional<std::uint8_t> mode = 4;     // the 84's receiver mode; none: no 84 sent
-  std::uint8_t format = 0x00;               // 81 byte 5
-  std::uint8_t fix_flags = 0;               // 81 byte 6
+  std::optional<std::uint8_t> mode = 4;  // the 84's receiver mode; none: no 84 sent
+  std::uint8_t format = 0x00;            // 81 byte 5
+  std::uint8_t fix_flags = 0;            // 81 byte 6
   std::uint8_t sats = 6;
-  std::uint8_t time_kind = 1;               // the 82's: 1 UTC, 0 a time the plots cannot place
+  std::uint8_t time_kind = 1;  // the 82's: 1 UTC, 0 a time the plots cannot place
   std::uint16_t pdop = 210, hdop = 120, vdop = 170, err = 15;
   std::vector<TestChannel> channels;
   // ECEF or UTM positions instead of latitude and longitude (format 0x40 / 0x60).
@@ -75,8 +76,10 @@ inline Bytes epoch_frames(const TestEpoch& e) {
     const std::int64_t tow_ms = (e.second % 604800) * 1000;
     put_be32(f, 2, static_cast<std::uint32_t>(tow_ms));
     const bool lat_lon = (e.format & 0x60) < 0x40;
-    const std::int32_t a = lat_lon ? static_cast<std::int32_t>(std::llround(e.latitude * 1e7)) : e.a;
-    const std::int32_t b = lat_lon ? static_cast<std::int32_t>(std::llround(e.longitude * 1e7)) : e.b;
+    const std::int32_t a =
+        lat_lon ? static_cast<std::int32_t>(std::llround(e.latitude * 1e7)) : e.a;
+    const std::int32_t b =
+        lat_lon ? static_cast<std::int32_t>(std::llround(e.longitude * 1e7)) : e.b;
     const std::int32_t c = lat_lon ? e.altitude : e.c;
     put_be32(f, 6, static_cast<std::uint32_t>(a));
     put_be32(f, 10, static_cast<std::uint32_t>(b));
@@ -94,9 +97,15 @@ inline Bytes epoch_frames(const TestEpoch& e) {
     const int days_in_march = 31;
     const int month = day < days_in_march ? 3 : 4;
     const int dom = static_cast<int>(day < days_in_march ? day + 1 : day - days_in_march + 1);
-    Bytes f = {e.time_kind, 0x07, 0xEA, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(dom),
-               static_cast<std::uint8_t>(s / 3600), static_cast<std::uint8_t>(s / 60 % 60),
-               static_cast<std::uint8_t>(s % 60), 0};
+    Bytes f = {e.time_kind,
+               0x07,
+               0xEA,
+               static_cast<std::uint8_t>(month),
+               static_cast<std::uint8_t>(dom),
+               static_cast<std::uint8_t>(s / 3600),
+               static_cast<std::uint8_t>(s / 60 % 60),
+               static_cast<std::uint8_t>(s % 60),
+               0};
     const Bytes fr = frame(0x82, 16, f);
     out.insert(out.end(), fr.begin(), fr.end());
   }
@@ -129,7 +138,8 @@ inline Bytes log_of(const std::vector<TestEpoch>& epochs) {
 
 inline void write_file(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // The bytes as a temporary file, open for reading (closed by the caller).

@@ -1,6 +1,8 @@
 // A log read into the drawing data: small logs and the series they reduce to, gaps, losses of
 // fix, epochs without a UTC time, a part of the log, positions in every format, the header's
 // texts, and the same epochs as the converter on damaged logs.
+#include "plot_log.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,7 +17,6 @@
 
 #include "inverse.h"
 #include "page.h"
-#include "plot_log.h"
 #include "plot_log_builder.h"
 #include "utm.h"
 
@@ -68,7 +69,8 @@ std::string describe(const SeriesReducer& r) {
   return out;
 }
 
-std::vector<TestEpoch> every(std::int64_t from, std::int64_t to, std::int64_t step, std::int32_t altitude) {
+std::vector<TestEpoch> every(std::int64_t from, std::int64_t to, std::int64_t step,
+                             std::int32_t altitude) {
   std::vector<TestEpoch> out;
   for (std::int64_t t = from; t <= to; t += step) {
     TestEpoch e;
@@ -89,20 +91,30 @@ struct LogCase {
 std::vector<LogCase> log_cases() {
   std::vector<LogCase> cases;
   {
-    LogCase c{"steady, one epoch per column", every(0, 120, 30, 0), "10 ~20 ~30 ~40 ~50",
-              "6 ~6 ~6 ~6 ~6", "2.1 ~2.1 ~2.1 ~2.1 ~2.1", "....."};
-    for (std::size_t i = 0; i < c.epochs.size(); ++i) c.epochs[i].altitude = static_cast<std::int32_t>(10 * (i + 1));
+    LogCase c{"steady, one epoch per column", every(0, 120, 30, 0),
+              "10 ~20 ~30 ~40 ~50",           "6 ~6 ~6 ~6 ~6",
+              "2.1 ~2.1 ~2.1 ~2.1 ~2.1",      "....."};
+    for (std::size_t i = 0; i < c.epochs.size(); ++i)
+      c.epochs[i].altitude = static_cast<std::int32_t>(10 * (i + 1));
     cases.push_back(c);
   }
   {
-    LogCase c{"a gap in time breaks every line and is shaded", every(0, 100, 10, 10), "10..10 ~10 . . 20..20",
-              "6..6 ~6 . . 6..6", "2.1..2.1 ~2.1 . . 2.1..2.1", "..##."};
+    LogCase c{"a gap in time breaks every line and is shaded",
+              every(0, 100, 10, 10),
+              "10..10 ~10 . . 20..20",
+              "6..6 ~6 . . 6..6",
+              "2.1..2.1 ~2.1 . . 2.1..2.1",
+              "..##."};
     for (const TestEpoch& e : every(400, 500, 10, 20)) c.epochs.push_back(e);
     cases.push_back(c);
   }
   {
-    LogCase c{"a loss of fix breaks the fix's lines, not the satellites'", every(0, 120, 30, 10),
-              "10 ~10 . 10 ~10", "6 ~6 ~0 ~6 ~6", "2.1 ~2.1 . 2.1 ~2.1", "....."};
+    LogCase c{"a loss of fix breaks the fix's lines, not the satellites'",
+              every(0, 120, 30, 10),
+              "10 ~10 . 10 ~10",
+              "6 ~6 ~0 ~6 ~6",
+              "2.1 ~2.1 . 2.1 ~2.1",
+              "....."};
     c.epochs[2].mode = 7;  // fewer than 3 satellites up
     c.epochs[2].sats = 0;
     c.epochs[3].mode = 5;  // dead reckoning is a fix
@@ -110,15 +122,23 @@ std::vector<LogCase> log_cases() {
     cases.push_back(c);
   }
   {
-    LogCase c{"many epochs in a column keep their extremes", every(0, 599, 1, 0),
-              "0..1[0,60] ~0..1[0,60] ~0..1[0,60] ~0..1[0,60] ~0..1[0,60]", "6..6 ~6..6 ~6..6 ~6..6 ~6..6",
-              "2.1..2.1 ~2.1..2.1 ~2.1..2.1 ~2.1..2.1 ~2.1..2.1", "....."};
-    for (TestEpoch& e : c.epochs) e.altitude = static_cast<std::int32_t>(60 - std::abs(e.second % 120 - 60));
+    LogCase c{"many epochs in a column keep their extremes",
+              every(0, 599, 1, 0),
+              "0..1[0,60] ~0..1[0,60] ~0..1[0,60] ~0..1[0,60] ~0..1[0,60]",
+              "6..6 ~6..6 ~6..6 ~6..6 ~6..6",
+              "2.1..2.1 ~2.1..2.1 ~2.1..2.1 ~2.1..2.1 ~2.1..2.1",
+              "....."};
+    for (TestEpoch& e : c.epochs)
+      e.altitude = static_cast<std::int32_t>(60 - std::abs(e.second % 120 - 60));
     cases.push_back(c);
   }
   {
-    LogCase c{"an epoch without a UTC time is counted but not drawn", every(0, 120, 30, 10),
-              "10 ~10 . ~10 ~10", "6 ~6 . ~6 ~6", "2.1 ~2.1 . ~2.1 ~2.1", "....."};
+    LogCase c{"an epoch without a UTC time is counted but not drawn",
+              every(0, 120, 30, 10),
+              "10 ~10 . ~10 ~10",
+              "6 ~6 . ~6 ~6",
+              "2.1 ~2.1 . ~2.1 ~2.1",
+              "....."};
     c.epochs[2].time_kind = 0;
     c.epochs[2].altitude = 999;
     cases.push_back(c);
@@ -166,7 +186,8 @@ TEST(ReadPlotData, TheSummaryCountsTimesAndGaps) {
   EXPECT_EQ(lines.epochs,
             "UTC 2026-03-01 00:00:00  to  2026-03-01 00:09:30   (9 min 30 s)      25 epochs, 24 "
             "with a fix (96.0 %), 1 more without a UTC time, not drawn");
-  EXPECT_EQ(lines.gaps, "Gaps in time: 2: 00:01:40 to 00:06:40 (5 min);  00:08:20 to 00:09:00 (40 s)");
+  EXPECT_EQ(lines.gaps,
+            "Gaps in time: 2: 00:01:40 to 00:06:40 (5 min);  00:08:20 to 00:09:00 (40 s)");
 }
 
 TEST(ReadPlotData, ManyGapsShowTheLongestInTimeOrder) {
@@ -182,7 +203,8 @@ TEST(ReadPlotData, ManyGapsShowTheLongestInTimeOrder) {
   for (std::size_t i = 1; i < d.summary.longest_gaps.size(); ++i)
     EXPECT_LT(d.summary.longest_gaps[i - 1].from, d.summary.longest_gaps[i].from);
   for (const GapSpan& g : d.summary.longest_gaps) EXPECT_GE(g.seconds(), 80);  // of 60 .. 120 s
-  EXPECT_NE(header_lines(d, {"x", "", {}}).gaps.find("Gaps in time: 6, the longest: "), std::string::npos);
+  EXPECT_NE(header_lines(d, {"x", "", {}}).gaps.find("Gaps in time: 6, the longest: "),
+            std::string::npos);
 }
 
 TEST(ReadPlotData, APartOfTheLog) {
@@ -201,7 +223,8 @@ TEST(ReadPlotData, APartOfTheLog) {
   part.to.reset();
   const PlotData none = read(log, part);
   EXPECT_EQ(none.summary.selected, 0u);
-  EXPECT_EQ(header_lines(none, {"x", "", part}).epochs, "No epochs in the part asked for.  (600 epochs in the log)");
+  EXPECT_EQ(header_lines(none, {"x", "", part}).epochs,
+            "No epochs in the part asked for.  (600 epochs in the log)");
   EXPECT_EQ(header_lines(read({}), {"x", "", {}}).epochs, "No epochs in this log.");
 }
 
@@ -224,7 +247,8 @@ TEST(ReadPlotData, PositionsInEveryFormatMeetAtTheSameMean) {
   as_utm.a = utm.northing;
   as_utm.b = utm.easting;
   as_utm.c = 10 << 16 | utm.zone << 8;  // altitude 10, the zone, north
-  for (const Case& c : {Case{"latitude/longitude", lat_lon}, Case{"ECEF", as_ecef}, Case{"UTM", as_utm}}) {
+  for (const Case& c :
+       {Case{"latitude/longitude", lat_lon}, Case{"ECEF", as_ecef}, Case{"UTM", as_utm}}) {
     SCOPED_TRACE(c.legend);
     std::vector<TestEpoch> epochs;
     for (int i = 0; i < 3; ++i) {
@@ -247,7 +271,8 @@ TEST(ReadPlotData, PositionsInEveryFormatMeetAtTheSameMean) {
 
 TEST(ReadPlotData, PositionsWithoutAFixAreMarkedButSetNeitherMeanNorExtent) {
   std::vector<TestEpoch> epochs = every(0, 9, 1, 10);
-  for (std::size_t i = 0; i < epochs.size(); ++i) epochs[i].longitude = -122.5 + 0.0001 * static_cast<double>(i);
+  for (std::size_t i = 0; i < epochs.size(); ++i)
+    epochs[i].longitude = -122.5 + 0.0001 * static_cast<double>(i);
   epochs[0].mode = 1;  // searching, still reporting a place: 0/0
   epochs[0].latitude = epochs[0].longitude = 0;
   const PlotData d = read(test::log_of(epochs));
@@ -269,7 +294,8 @@ std::string run(const std::string& command) {
 
 // The time of week of every epoch, as the converter writes it in its PVT table.
 std::vector<std::string> converter_tows(const fs::path& log) {
-  EXPECT_EQ(std::system(("'" RAWCONV_BINARY "' '" + log.string() + "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(std::system(("'" RAWCONV_BINARY "' '" + log.string() + "' >/dev/null 2>&1").c_str()),
+            0);
   std::ifstream pvt(fs::path(log).replace_extension(".PVT"));
   std::vector<std::string> tows;
   std::string line;
@@ -290,7 +316,8 @@ std::vector<std::string> plotted_tows(const fs::path& log) {
 }
 
 TEST(ReadPlotData, DamagedLogsGiveTheConvertersEpochs) {
-  const fs::path dir = fs::temp_directory_path() / ("rawplot_damaged_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("rawplot_damaged_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   // The simulator's faults: bit errors, stray bytes and frames cut short.
   const fs::path simulated = dir / "faults.log";

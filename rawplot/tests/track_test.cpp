@@ -1,6 +1,8 @@
 // The ground track and the sky as data: metres around the mean position, one scale for both
 // axes, the cells the track marks (lines only between fixed points, none across a break), and
 // the sky tracks' places, pieces and repeats.
+#include "track.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 
 #include "sky.h"
 #include "strips.h"
-#include "track.h"
 
 namespace qx::rawplot {
 namespace {
@@ -129,7 +130,7 @@ TEST(TrackGrid, AWildPointOutsideIsClippedAndCostsNoMore) {
   TrackGrid grid = unit_grid(2);
   EXPECT_EQ(grid.width(), 200);
   grid.add({0, 0}, FixKind::fix_3d);
-  grid.add({1e5, 0}, FixKind::fix_3d);  // 100 km off: not marked, the line cut at the edge
+  grid.add({1e5, 0}, FixKind::fix_3d);    // 100 km off: not marked, the line cut at the edge
   grid.add({0, 1e300}, FixKind::fix_3d);  // beyond any use: neither marked nor joined
   EXPECT_NE(grid.cell(199, 100) & TrackGrid::kLine, 0);
   EXPECT_EQ(grid.cell(199, 100) & TrackGrid::kind_bit(FixKind::fix_3d), 0);
@@ -207,10 +208,10 @@ TEST(SignalStrips, MeansPerColumnAndTheColourHeldBetweenSparseEpochs) {
   s.add(0, 0, 7, 100);
   s.add(0, 0, 7, 50);
   EXPECT_EQ(s.cell(0, 0).mean(), 75);
-  s.add(3, 0, 7, 90);   // the same PRN again: columns 1 and 2 hold its colour
-  s.add(6, 0, 8, 90);   // another PRN: nothing held between
+  s.add(3, 0, 7, 90);  // the same PRN again: columns 1 and 2 hold its colour
+  s.add(6, 0, 8, 90);  // another PRN: nothing held between
   s.interrupt();
-  s.add(9, 0, 8, 90);   // after a gap: nothing held
+  s.add(9, 0, 8, 90);  // after a gap: nothing held
   s.add(12, 0, 8, 90);
   EXPECT_EQ(strip_text(s, 0), "7777..8..8888...");
   EXPECT_EQ(s.cell(0, 1).mean(), 75);
