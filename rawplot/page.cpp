@@ -155,6 +155,10 @@ HeaderLines header_lines(const PlotData& d, const PageText& text) {
     if (text.selection.to) lines.part += " to " + utc_text(*text.selection.to);
     lines.part += " UTC";
   }
+  if (d.read_failed && s.selected == 0) {
+    lines.epochs = "The log could not be read.";
+    return lines;
+  }
   if (s.selected == 0) {
     lines.epochs = s.walk.epochs == 0     ? "No epochs in this log."
                    : text.selection.any() ? "No epochs in the part asked for."
@@ -170,6 +174,7 @@ HeaderLines header_lines(const PlotData& d, const PageText& text) {
   if (s.walk.without_utc > 0 && !text.selection.any())
     lines.epochs +=
         ", " + std::to_string(s.walk.without_utc) + " more without a UTC time, not drawn";
+  if (d.read_failed) lines.epochs += "; the log could not be read to its end";
   lines.gaps = "Gaps in time: ";
   if (s.gap_count == 0) {
     lines.gaps += "none";

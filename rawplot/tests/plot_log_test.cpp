@@ -228,6 +228,20 @@ TEST(ReadPlotData, APartOfTheLog) {
   EXPECT_EQ(header_lines(read({}), {"x", "", {}}).epochs, "No epochs in this log.");
 }
 
+TEST(ReadPlotData, ALogThatCannotBeReadAgainSaysSo) {
+  // A pipe cannot be read from its start a second time.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const Bytes log = test::log_of(every(0, 9, 1, 10));
+  ASSERT_EQ(::write(ends[1], log.data(), log.size()), static_cast<ssize_t>(log.size()));
+  ::close(ends[1]);
+  std::unique_ptr<std::FILE, FileCloser> pipe(::fdopen(ends[0], "rb"));
+  DataShape shape;
+  const PlotData d = read_plot_data(pipe.get(), {}, shape);
+  EXPECT_TRUE(d.read_failed);
+  EXPECT_EQ(header_lines(d, {"x", "", {}}).epochs, "The log could not be read.");
+}
+
 TEST(ReadPlotData, PositionsInEveryFormatMeetAtTheSameMean) {
   const double lat = 37.752, lon = -122.5;
   const EcefPosition ecef = geodetic_to_ecef(lat, lon, 10);
