@@ -32,8 +32,26 @@ start=2026-03-01T12:00:00Z
 rx_link="$E2E_WORK/com1"
 gps_link="$E2E_WORK/gps0"
 shm_key=$(printf '0x5158%04x' $(($$ % 65536)))
-# gpsd leaves its export segment behind; ours goes on every exit.
-trap 'status=$?; ipcrm -M "$shm_key" 2>/dev/null; (exit $status); e2e_cleanup' EXIT
+# gpsd makes its NTP segments (keys "NTP0".."NTP7", the same for every gpsd, left empty for a
+# pty) and its export segment, and leaves them behind. On every exit ours go: the export
+# segment, and the NTP segments that were not there before and that nothing holds.
+ntp_segments() { ipcs -m 2>/dev/null | awk '$1 ~ /^0x4e54503[0-7]$/ { print $1, $6 }'; }
+ntp_before=$(ntp_segments | cut -d' ' -f1)
+remove_segments() {
+  ipcrm -M "$shm_key" 2>/dev/null || true
+  local key attached
+  while read -r key attached; do
+    [ -n "$key" ] && [ "$attached" = 0 ] && ! grep -qx "$key" <<<"$ntp_before" &&
+      ipcrm -M "$key" 2>/dev/null
+  done <<<"$(ntp_segments)"
+  return 0
+}
+stop_gpsd() {
+  [ -n "${GPSD_PID:-}" ] || return 0
+  kill "$GPSD_PID" 2>/dev/null || true
+  wait "$GPSD_PID" 2>/dev/null || true
+}
+trap 'status=$?; stop_gpsd; remove_segments; (exit $status); e2e_cleanup' EXIT
 
 # start_rxsim TIME: the receiver from TIME on, behind $rx_link. Its status (84) comes every
 # second like the fix, so that the fix kind follows the receiver's start-up within a second.
@@ -167,6 +185,5 @@ done
 [ "$(cat "$E2E_WORK/qxnmea.status")" = 143 ] || e2e_fail "qxnmea ended with $(cat "$E2E_WORK/qxnmea.status")"
 [ ! -L "$gps_link" ] || e2e_fail "the link $gps_link is still there"
 
-kill "$GPSD_PID"
-wait "$GPSD_PID" 2>/dev/null || true
+stop_gpsd
 e2e_pass
