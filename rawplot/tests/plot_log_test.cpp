@@ -61,9 +61,15 @@ std::string describe(const SeriesReducer& r) {
     if (c.joined) out += '~';
     out += number(c.first);
     if (c.count > 1) {
-      out += ".." + number(c.last);
-      if (c.low < std::min(c.first, c.last) || c.high > std::max(c.first, c.last))
-        out += "[" + number(c.low) + "," + number(c.high) + "]";
+      out += "..";
+      out += number(c.last);
+      if (c.low < std::min(c.first, c.last) || c.high > std::max(c.first, c.last)) {
+        out += '[';
+        out += number(c.low);
+        out += ',';
+        out += number(c.high);
+        out += ']';
+      }
     }
   }
   return out;
