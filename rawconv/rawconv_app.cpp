@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "convert.h"
-#include "file_names.h"
+#include "log_file_names.h"
 #include "output_file.h"
 #include "program_info.h"
 #include "progress.h"
@@ -38,7 +38,7 @@ struct OpenedInput {
 };
 
 std::optional<OpenedInput> open_input(const std::string& name) {
-  for (const std::string& candidate : input_candidates(name)) {
+  for (const std::string& candidate : log_input_candidates(name)) {
     if (InputFile file = open_for_reading(candidate))
       return OpenedInput{std::move(file), candidate};
   }
@@ -161,15 +161,15 @@ int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostrea
 
   std::optional<OpenedInput> input = open_input(name);
   if (!input) {
-    message(err, "Could not open input file ", input_failure_name(name));
+    message(err, "Could not open input file ", log_input_failure_name(name));
     return 1;
   }
 
-  const std::string report_name = output_name(input->name, ".OUT");
-  const std::string pvt_name = output_name(input->name, ".PVT");
+  const std::string report_name = with_extension(input->name, ".OUT");
+  const std::string pvt_name = with_extension(input->name, ".PVT");
   std::vector<std::string> output_names = {report_name, pvt_name};
-  if (line.nmea) output_names.push_back(output_name(input->name, ".nmea"));
-  if (line.gpx) output_names.push_back(output_name(input->name, ".gpx"));
+  if (line.nmea) output_names.push_back(with_extension(input->name, ".nmea"));
+  if (line.gpx) output_names.push_back(with_extension(input->name, ".gpx"));
   // Opening an output truncates it: never let that destroy the input.
   for (const std::string& output : output_names) {
     if (is_same_file(input->name, output)) {
@@ -192,11 +192,11 @@ int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostrea
   OutputFile gpx_file;
   Exports exports;
   if (line.nmea) {
-    if (!open_output(nmea_file, output_name(input->name, ".nmea"))) return 1;
+    if (!open_output(nmea_file, with_extension(input->name, ".nmea"))) return 1;
     exports.nmea = &nmea_file;
   }
   if (line.gpx) {
-    if (!open_output(gpx_file, output_name(input->name, ".gpx"))) return 1;
+    if (!open_output(gpx_file, with_extension(input->name, ".gpx"))) return 1;
     exports.gpx = &gpx_file;
     exports.track_name = base_name(input->name);
     exports.creator = "rawconv " + std::string(kVersion);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "log_names.h"
+#include "log_file_names.h"
 #include "program_info.h"
 #include "progress.h"
 #include "qx_version.h"
@@ -197,19 +197,19 @@ int run_rawplot(std::span<const std::string> args, std::ostream& out, std::ostre
 
   File log;
   std::string log_name;
-  for (const std::string& candidate : log_candidates(*line.log)) {
+  for (const std::string& candidate : log_input_candidates(*line.log)) {
     if ((log = open_for_reading(candidate))) {
       log_name = candidate;
       break;
     }
   }
   if (!log) {
-    message(err, "Could not open input file ", log_failure_name(*line.log));
+    message(err, "Could not open input file ", log_input_failure_name(*line.log));
     return 1;
   }
   const PageFormat format = picture_format(line);
   const std::string picture =
-      line.output ? *line.output : picture_name(log_name, extension_of(format));
+      line.output ? *line.output : with_extension(log_name, extension_of(format));
 
   std::string refused;
   const std::optional<TimeSelection> selection = time_selection(line, log.get(), refused);

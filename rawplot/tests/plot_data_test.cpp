@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "epoch_walk.h"
-#include "log_names.h"
 #include "plot_log_builder.h"
 
 namespace qx::rawplot {
@@ -285,37 +284,6 @@ TEST(TimeArgument, ATimeOfDayIsItsFirstTimeAtOrAfterTheReference) {
   EXPECT_EQ(noon.resolve(kMarch1 + 50000), kMarch1 + 86400 + 43200);  // the next day
   const TimeArgument absolute{false, kMarch1 + 5};
   EXPECT_EQ(absolute.resolve(kMarch1 + 99999), kMarch1 + 5);
-}
-
-TEST(LogNames, TheSameRulesAsTheConverter) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> candidates;
-    const char* failure;
-    const char* picture;
-  };
-  const std::vector<Case> cases = {
-      {"raw3.log", {"raw3.log"}, "raw3.log", "raw3.png"},
-      {"raw3", {"raw3", "raw3.LOG", "raw3.log"}, "raw3.LOG", "raw3.png"},
-      {"DIR.X/RAW",
-       {"DIR.X/RAW", "DIR.X/RAW.LOG", "DIR.X/RAW.log"},
-       "DIR.X/RAW.LOG",
-       "DIR.X/RAW.png"},
-      {"DIR.X\\RAW",
-       {"DIR.X\\RAW", "DIR.X\\RAW.LOG", "DIR.X\\RAW.log"},
-       "DIR.X\\RAW.LOG",
-       "DIR.X\\RAW.png"},
-      {".hidden", {".hidden", ".hidden.LOG", ".hidden.log"}, ".hidden.LOG", ".hidden.png"},
-      {"a.b.c", {"a.b.c"}, "a.b.c", "a.b.png"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(log_candidates(c.name), c.candidates);
-    EXPECT_EQ(log_failure_name(c.name), c.failure);
-    EXPECT_EQ(picture_name(c.name, ".png"), c.picture);
-  }
-  EXPECT_EQ(lower_extension("OUT.SVG"), "svg");
-  EXPECT_EQ(lower_extension("dir.pdf/out"), "");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "log_names.h"
+#include "log_file_names.h"
 
-namespace qx::rawplot {
+namespace qx {
 
 namespace {
 
@@ -17,19 +17,19 @@ std::optional<std::size_t> extension_dot(std::string_view name) {
   return std::nullopt;
 }
 
-std::vector<std::string> log_candidates(const std::string& name) {
+std::vector<std::string> log_input_candidates(const std::string& name) {
   if (extension_dot(name)) return {name};
   return {name, name + ".LOG", name + ".log"};
 }
 
-std::string log_failure_name(const std::string& name) {
+std::string log_input_failure_name(const std::string& name) {
   return extension_dot(name) ? name : name + ".LOG";
 }
 
-std::string picture_name(std::string_view log, std::string_view extension) {
-  std::string name(log.substr(0, extension_dot(log).value_or(log.size())));
-  name += extension;
-  return name;
+std::string with_extension(std::string_view name, std::string_view extension) {
+  std::string result(name.substr(0, extension_dot(name).value_or(name.size())));
+  result += extension;
+  return result;
 }
 
 std::string lower_extension(std::string_view name) {
@@ -42,4 +42,4 @@ std::string lower_extension(std::string_view name) {
   return ext;
 }
 
-}  // namespace qx::rawplot
+}  // namespace qx
