@@ -174,6 +174,8 @@ void Datadisp::wait_idle() {
   if (context_.paused || port.poll_fd() < 0) {
     console.wait_for_input(-1, kIdleWaitMs);
   } else if (port.rx_empty()) {
+    // Woken when the frame being read can be complete, not for every byte of it.
+    port.set_wake_threshold(reader_.bytes_still_needed());
     console.wait_for_input(port.poll_fd(), kIdleWaitMs);
   }
   // Otherwise bytes are left after a rejected frame: the next pass reads them at once.

@@ -39,6 +39,8 @@ class FakeSerialPort final : public SerialPort {
   }
   void set_tx_empty(bool empty) { tx_empty_ = empty; }
   int open_count() const { return open_count_; }
+  // The last wake threshold asked for (1 until one is).
+  std::size_t wake_threshold() const { return wake_threshold_; }
   int close_count() const { return close_count_; }
   bool is_open() const { return open_; }
 
@@ -52,6 +54,7 @@ class FakeSerialPort final : public SerialPort {
   void flush_rx() override;
   int last_error() const override { return last_error_; }
   int poll_fd() const override { return line_error_ != 0 ? -1 : event_fd_; }
+  void set_wake_threshold(std::size_t bytes) override { wake_threshold_ = bytes; }
   const SerialSettings& settings() const override { return settings_; }
 
  private:
@@ -71,7 +74,8 @@ class FakeSerialPort final : public SerialPort {
   bool open_ = false;
   int open_count_ = 0;
   int close_count_ = 0;
-  int event_fd_ = -1;  // readable while incoming bytes wait, like a real line's descriptor
+  int event_fd_ = -1;
+  std::size_t wake_threshold_ = 1;  // readable while incoming bytes wait, like a real line's descriptor
 };
 
 }  // namespace qx

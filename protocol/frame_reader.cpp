@@ -1,5 +1,7 @@
 #include "frame_reader.h"
 
+#include <algorithm>
+
 #include "frame.h"
 
 namespace qx {
@@ -57,6 +59,14 @@ FrameReader::Feed FrameReader::feed(std::uint8_t ch) {
     return Feed::dropped;
   }
   return Feed::more;
+}
+
+std::size_t FrameReader::bytes_still_needed() const {
+  constexpr int kHeader = 4;  // "$$" and the length
+  if (index_ <= 0) return 1;
+  if (index_ < kHeader) return static_cast<std::size_t>(kHeader - index_);
+  const int total = std::min<int>(expected_, static_cast<int>(FRAME_BUFFER_SIZE) + 1);
+  return total > index_ ? static_cast<std::size_t>(total - index_) : 1;
 }
 
 SerialSettings port_settings(int port_number, int baud) {

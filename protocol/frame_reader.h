@@ -49,6 +49,9 @@ class FrameReader {
   std::uint16_t frame_total() const { return frame_total_; }
 
   std::int16_t index() const { return index_; }
+  // At least how many more bytes the frame being read needs to reach its verdict: 1 while
+  // hunting, the rest of the header, then the rest of the frame (at least 1).
+  std::size_t bytes_still_needed() const;
 
   // Set by port_reset: the next frame_reader_poll clears the index and returns 0 at once.
   bool skip_next_poll = false;

@@ -280,6 +280,19 @@ TEST_F(DatadispFixture, LineDownWaitsOnTheKeyboardAloneWithATimeout) {
   EXPECT_EQ(console().last_wait_timeout(), kIdleWaitMs);
 }
 
+// An idle wait on the line asks to be woken when the frame being read can be complete.
+TEST_F(DatadispFixture, IdleWaitWakesAtTheEndOfTheFrameBeingRead) {
+  start();
+  const Bytes frame = frame_of(0x81);
+  receive(Bytes(frame.begin(), frame.begin() + 10));
+  ASSERT_TRUE(steps(1));
+  EXPECT_EQ(port().wake_threshold(), 40u);
+  EXPECT_EQ(console().last_wait_fd(), port().poll_fd());
+  receive(Bytes(frame.begin() + 10, frame.end()));
+  ASSERT_TRUE(steps(2));
+  EXPECT_EQ(port().wake_threshold(), 1u);
+}
+
 TEST_F(DatadispFixture, PausedWaitsOnTheKeyboardAloneWithBytesWaiting) {
   start();
   key(key::kF2);

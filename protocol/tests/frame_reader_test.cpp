@@ -214,3 +214,36 @@ TEST(FrameReaderFeed, OddLengthFieldsAreDroppedAtTheRightByte) {
 
 }  // namespace
 }  // namespace qx
+
+namespace qx {
+namespace {
+
+// How many more bytes the frame being read needs, after each prefix fed to the core.
+TEST(FrameReaderCore, BytesStillNeededFollowTheFrameBeingRead) {
+  const Bytes frame = test::make_frame(0x81, 50);
+  struct Case {
+    Bytes fed;
+    std::size_t needed;
+  };
+  const std::vector<Case> cases = {
+      {{}, 1},
+      {{'x'}, 1},
+      {{'$'}, 3},
+      {{'$', '$'}, 2},
+      {{'$', '$', 0x00}, 1},
+      {Bytes(frame.begin(), frame.begin() + 4), 46},
+      {Bytes(frame.begin(), frame.begin() + 49), 1},
+      {frame, 1},                          // the verdict is in: hunting again
+      {{'$', '$', 0x07, 0xD0}, 1101 - 4},  // longer than the buffer: until its overflow byte
+      {{'$', '$', 0x7F, 0xFF}, 1},         // a total that wraps: dropped at the next byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fed.size());
+    FrameReader reader;
+    for (const std::uint8_t b : c.fed) reader.feed(b);
+    EXPECT_EQ(reader.bytes_still_needed(), c.needed);
+  }
+}
+
+}  // namespace
+}  // namespace qx
