@@ -22,7 +22,6 @@ set(DATADISP_SOURCES
   setup_editor.cpp
   setup_file.cpp
   setup_screen.cpp
-  stubs.cpp
   traffic_indicator.cpp
 )
 
