@@ -1,6 +1,7 @@
 // Frame builders shared by the protocol tests and the programs' tests.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,27 @@ inline Bytes make_frame(std::uint8_t type, std::size_t total, std::uint8_t fill 
   frame[4] = type;
   frame[total - 1] = 0x0A;
   append_checksum(frame, total - 2);
+  return frame;
+}
+
+inline void put_be16(Bytes& b, std::size_t at, std::uint32_t v) {
+  b[at] = static_cast<std::uint8_t>(v >> 8);
+  b[at + 1] = static_cast<std::uint8_t>(v);
+}
+inline void put_be32(Bytes& b, std::size_t at, std::uint32_t v) {
+  put_be16(b, at, v >> 16);
+  put_be16(b, at + 2, v);
+}
+
+// A frame of the given type with `body` from byte 5, its length field, checksum and line feed.
+inline Bytes frame_with_body(std::uint8_t type, const Bytes& body) {
+  Bytes frame(5 + body.size() + 2, 0);
+  frame[0] = frame[1] = '$';
+  put_be16(frame, 2, static_cast<std::uint32_t>(frame.size() - 4));
+  frame[4] = type;
+  std::copy(body.begin(), body.end(), frame.begin() + 5);
+  frame.back() = 0x0A;
+  append_checksum(frame, frame.size() - 2);
   return frame;
 }
 

@@ -8,30 +8,17 @@
 #include <vector>
 
 #include "frame.h"
+#include "test_frames.h"
 
 namespace qx::rawconv::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-inline void put_be16(Bytes& b, std::size_t at, std::uint32_t v) {
-  b[at] = static_cast<std::uint8_t>(v >> 8);
-  b[at + 1] = static_cast<std::uint8_t>(v);
-}
-inline void put_be32(Bytes& b, std::size_t at, std::uint32_t v) {
-  put_be16(b, at, v >> 16);
-  put_be16(b, at + 2, v);
-}
+using qx::test::put_be16;
+using qx::test::put_be32;
 
 // A frame with the given type and body (bytes 5 ..), its length field, checksum and line feed.
 inline Bytes make_frame(std::uint8_t type, const Bytes& body) {
-  Bytes f(5 + body.size() + 2, 0);
-  f[0] = f[1] = '$';
-  f[4] = type;
-  std::copy(body.begin(), body.end(), f.begin() + 5);
-  put_be16(f, 2, static_cast<std::uint32_t>(f.size() - 4));
-  f.back() = '\n';
-  append_checksum(f, f.size() - 2);
-  return f;
+  return qx::test::frame_with_body(type, body);
 }
 
 struct Fix {

@@ -13,32 +13,19 @@
 #include <vector>
 
 #include "frame.h"
+#include "test_frames.h"
 
 namespace qx::rawplot::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-inline void put_be16(Bytes& b, std::size_t at, std::uint32_t v) {
-  b[at] = static_cast<std::uint8_t>(v >> 8);
-  b[at + 1] = static_cast<std::uint8_t>(v);
-}
-inline void put_be32(Bytes& b, std::size_t at, std::uint32_t v) {
-  put_be16(b, at, v >> 16);
-  put_be16(b, at + 2, v);
-}
+using qx::test::put_be16;
+using qx::test::put_be32;
 
 // A frame of `total` bytes: "$$", the length, the type, the body filled in by the caller (bytes
-// 5 .. total - 3), the checksum and the line feed.
+// 5 .. total - 3, cut or padded with zeros to fit), the checksum and the line feed.
 inline Bytes frame(std::uint8_t type, std::size_t total, Bytes body_from_5) {
-  Bytes f(total, 0);
-  f[0] = f[1] = '$';
-  put_be16(f, 2, static_cast<std::uint32_t>(total - 4));
-  f[4] = type;
-  for (std::size_t i = 0; i < body_from_5.size() && 5 + i < total - 2; ++i)
-    f[5 + i] = body_from_5[i];
-  f[total - 1] = '\n';
-  append_checksum(f, total - 2);
-  return f;
+  body_from_5.resize(total - 7);
+  return qx::test::frame_with_body(type, body_from_5);
 }
 
 struct TestChannel {

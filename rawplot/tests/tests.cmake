@@ -9,3 +9,7 @@ add_dependencies(rawplot_log_test rawconv rxsim)
 qx_add_test(rawplot_files_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/files_test.cpp LIBS rawplot_lib)
 target_compile_definitions(rawplot_files_test PRIVATE RAWPLOT_BINARY="$<TARGET_FILE:rawplot>")
 add_dependencies(rawplot_files_test rawplot)
+# The shared frame builders of the protocol's tests.
+foreach(test rawplot_data_test rawplot_log_test rawplot_files_test)
+  target_include_directories(${test} PRIVATE ${CMAKE_SOURCE_DIR}/protocol/tests)
+endforeach()
