@@ -5,10 +5,6 @@
 // checked again.
 // Then the frame walk and the line formatting alone, as Google benchmarks.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,13 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "epoch.h"
 #include "gpx.h"
 #include "log_frame_scanner.h"
 #include "rawlog_generator.h"
 #include "sentences.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,45 +29,9 @@ namespace fs = std::filesystem;
 
 constexpr double kMB = 1e6;
 
-struct ChildRun {
-  double seconds = 0;
-  double peak_mb = 0;  // the child's maximum resident set
-  bool ok = false;
-};
-
-// Runs a program with its standard output sent to `stdout_path`; times it and takes its rusage.
-ChildRun run_child(const std::vector<std::string>& args, const char* stdout_path = "/dev/null") {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, stdout_path, O_WRONLY | O_TRUNC, 0);
-  ChildRun run;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peak_mb = static_cast<double>(usage.ru_maxrss) * 1024 / kMB;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
-
-ChildRun best_of(int times, const std::vector<std::string>& args) {
-  ChildRun best;
-  for (int i = 0; i < times; ++i) {
-    const ChildRun run = run_child(args);
-    if (!run.ok) return run;
-    if (!best.ok || run.seconds < best.seconds) best = run;
-  }
-  return best;
-}
+using qx::bench::best_of;
+using qx::bench::ChildRun;
+using qx::bench::run_child;
 
 bool same_bytes(const fs::path& a, const fs::path& b) {
   std::ifstream fa(a, std::ios::binary);

@@ -5,9 +5,6 @@
 // alone, as a Google benchmark.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,52 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "epoch_walk.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ChildRun {
-  double seconds = 0;
-  double peak_mb = 0;
-  bool ok = false;
-};
-
-ChildRun run_child(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  ChildRun run;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peak_mb = static_cast<double>(usage.ru_maxrss) * 1024 / 1e6;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
-
-ChildRun best_of(int times, const std::vector<std::string>& args) {
-  ChildRun best;
-  for (int i = 0; i < times; ++i) {
-    const ChildRun r = run_child(args);
-    if (!r.ok) return r;
-    if (!best.ok || r.seconds < best.seconds) best = r;
-  }
-  return best;
-}
+using qx::bench::best_of;
+using qx::bench::ChildRun;
+using qx::bench::run_child;
 
 struct LogCase {
   const char* name;
