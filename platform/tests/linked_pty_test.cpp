@@ -2,6 +2,7 @@
 // only a link, remove only our own), a hang-up and a new pty behind the same link, and the
 // access given to the serial devices' group.
 #include "linked_pty.h"
+#include "scratch_dir.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -25,22 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "qx-pty-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temp dir");
-    dir_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (dir_ / name).string(); }
-
- private:
-  fs::path dir_;
-};
+using qx::test::ScratchDir;
 
 // A host holding the other end open, through the link.
 class Host {
@@ -77,7 +63,7 @@ void write_text(int fd, const std::string& text) {
 }
 
 TEST(LinkedPty, AHostAtTheLinkTalksRawWithTheMaster) {
-  ScratchDir dir;
+  ScratchDir dir{"qx-pty"};
   const std::string link = dir / "gps0";
   {
     LinkedPty pty(link);
@@ -106,7 +92,7 @@ TEST(LinkedPty, AHostAtTheLinkTalksRawWithTheMaster) {
 }
 
 TEST(LinkedPty, ReplacesOnlyALinkAndRemovesOnlyItsOwn) {
-  ScratchDir dir;
+  ScratchDir dir{"qx-pty"};
   // An old link (a pty of an earlier run, gone) is replaced.
   fs::create_symlink("/dev/pts/nothing-here", dir / "old");
   {
@@ -149,7 +135,7 @@ TEST(LinkedPty, ReplacesOnlyALinkAndRemovesOnlyItsOwn) {
 }
 
 TEST(LinkedPty, AHangUpEndsTheHostsLineAndReopenComesBackBehindTheLink) {
-  ScratchDir dir;
+  ScratchDir dir{"qx-pty"};
   const std::string link = dir / "com1";
   LinkedPty pty(link);
   const std::string first = pty.path();

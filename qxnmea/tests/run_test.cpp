@@ -22,6 +22,7 @@
 
 #include "linked_pty.h"
 #include "receiver_frames.h"
+#include "scratch_dir.h"
 
 extern char** environ;
 
@@ -31,22 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "qxnmea-run-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temp dir");
-    dir_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (dir_ / name).string(); }
-
- private:
-  fs::path dir_;
-};
+using qx::test::ScratchDir;
 
 std::string file_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -164,7 +150,7 @@ void talk_until(const LinkedPty& receiver, Host& host, const std::string& wanted
 TEST(QxnmeaRun, EachStopSignalRemovesTheLinkAndEndsWith128PlusItsNumber) {
   for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signo);
-    ScratchDir dir;
+    ScratchDir dir{"qxnmea-run"};
     LinkedPty receiver(dir / "com1");
     const std::string link = dir / "gps0";
     Qxnmea bridge(dir, {"--device", dir / "com1", "--link", link});
@@ -188,7 +174,7 @@ TEST(QxnmeaRun, EachStopSignalRemovesTheLinkAndEndsWith128PlusItsNumber) {
 }
 
 TEST(QxnmeaRun, AReceiverThatGoesAndComesBackIsSaidOnceEachWay) {
-  ScratchDir dir;
+  ScratchDir dir{"qxnmea-run"};
   auto receiver = std::make_unique<LinkedPty>(dir / "com1");
   const std::string link = dir / "gps0";
   Qxnmea bridge(dir, {"--device", dir / "com1", "--link", link});
@@ -218,7 +204,7 @@ TEST(QxnmeaRun, AReceiverThatGoesAndComesBackIsSaidOnceEachWay) {
 }
 
 TEST(QxnmeaRun, EndingsWithStatus1SayWhyAndLeaveNoLink) {
-  ScratchDir dir;
+  ScratchDir dir{"qxnmea-run"};
   LinkedPty receiver(dir / "com1");
   { std::ofstream(dir / "taken") << "a file"; }
   {
