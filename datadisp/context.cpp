@@ -1,5 +1,6 @@
 #include "context.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "file_io.h"
@@ -30,10 +31,25 @@ void file_operation_failed(Context& context, std::error_code cause) {
   status_line_draw(context);
 }
 
+void show_notice(Context& context, std::string text) {
+  context.windows.show_notice(25, context.attr(1), text);
+  if (std::find(context.notices.begin(), context.notices.end(), text) == context.notices.end()) {
+    context.notices.push_back(std::move(text));
+  }
+}
+
+void save_failed(Context& context, std::string_view name, std::error_code cause) {
+  const bool status_line_says_it = is_critical_device_error(cause) && context.logs->any_on();
+  file_operation_failed(context, cause);
+  if (status_line_says_it) return;
+  show_notice(context, "Cannot save " + std::string(name) + ": " +
+                           (cause ? cause.message() : std::string("write failed")));
+}
+
 bool save_file(Context& context, const char* name, std::span<const std::uint8_t> bytes) {
   std::error_code cause;
   if (file_io::replace_file(context.file(name), bytes, cause)) return true;
-  file_operation_failed(context, cause);
+  save_failed(context, name, cause);
   return false;
 }
 

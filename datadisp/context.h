@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "almanac_pages.h"
 #include "clock.h"
@@ -40,6 +43,9 @@ struct Context {
   const Clock& clock;
   std::filesystem::path dir;  // the working folder: every file the program reads or writes
 
+  // Every notice shown on row 25, each once in the order first shown, for stderr at exit.
+  std::vector<std::string> notices;
+
   Palette palette;
   SystemConfig config;   // current: what the screen and the port use
   SystemConfig pending;  // what the configuration menu edits
@@ -68,8 +74,17 @@ bool is_critical_device_error(std::error_code cause);
 // ERROR and redraws the status line; any other cause fails only its own operation.
 void file_operation_failed(Context& context, std::error_code cause);
 
+// A message on row 25 in place of the key bar (or the pause bar) until the next key, which then
+// acts as usual; the bar comes back before it does. The line is also kept for stderr at exit.
+void show_notice(Context& context, std::string text);
+
+// A file of the working folder could not be saved: the failure goes through
+// file_operation_failed, and unless that turned a log that was ON to ERROR (the status line
+// then says it), "Cannot save NAME: cause" is shown as a notice.
+void save_failed(Context& context, std::string_view name, std::error_code cause);
+
 // Saves a file of the working folder under a temporary name renamed into place; a failure goes
-// through file_operation_failed. False when the file was not saved.
+// through save_failed. False when the file was not saved.
 bool save_file(Context& context, const char* name, std::span<const std::uint8_t> bytes);
 
 // Sends a command, shows it on the traffic indicator as sent and resets the port when the

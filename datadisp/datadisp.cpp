@@ -37,6 +37,7 @@ int RunResult::status() const {
 
 std::string RunResult::report() const {
   std::string text;
+  for (const std::string& line : notices) text += "datadisp: " + line + '\n';
   for (const std::string& line : log_failures) text += "datadisp: " + line + '\n';
   text += fatal_report;
   return text;
@@ -44,7 +45,7 @@ std::string RunResult::report() const {
 
 void Datadisp::AlmanacStoreLink::store_almanac(std::span<const std::uint8_t> frame) {
   if (!context_.almanac.store_almanac(frame)) {
-    file_operation_failed(context_, context_.almanac.last_write_error());
+    save_failed(context_, kAlmanacFileName, context_.almanac.last_write_error());
   }
 }
 
@@ -314,6 +315,7 @@ RunResult Datadisp::run() {
     result.signal = signal.signal;
   }
   result.log_failures = close();
+  result.notices = context_.notices;
   return result;
 }
 

@@ -43,10 +43,11 @@ struct RunResult {
   Ending ending = Ending::exit;
   int signal = 0;                         // with Ending::signal
   std::string fatal_report;               // with Ending::fatal: the box's three lines
+  std::vector<std::string> notices;       // what row 25 said during the run, each once
   std::vector<std::string> log_failures;  // a line for each log that failed to flush or close
   // 0 after F10, 1 after a fatal error of the window layer, 128 + the signal.
   int status() const;
-  // The lines for stderr: the log failures, then the fatal report.
+  // The lines for stderr: the notices, the log failures, then the fatal report.
   std::string report() const;
 };
 

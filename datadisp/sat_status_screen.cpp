@@ -82,7 +82,7 @@ class SatStatusScreen final : public Screen {
         break;
       case key::kF8:
         if (!context_.almanac.write_almanac_report()) {
-          file_operation_failed(context_, context_.almanac.last_write_error());
+          save_failed(context_, kAlmanacReportName, context_.almanac.last_write_error());
         }
         break;
       default:
@@ -149,7 +149,7 @@ class SatStatusScreen final : public Screen {
     } else {
       // The failure first (on this screen the status line takes row 2), then the old header
       // and counts again over it.
-      file_operation_failed(context_, cause);
+      save_failed(context_, kScheduleFileName, cause);
       draw_header(context_.schedule);
       draw_grid(context_.schedule);
     }

@@ -51,6 +51,8 @@ TextWindows::TextWindows(Console& console, std::size_t heap_cells)
 }
 
 void TextWindows::screen_init() {
+  notice_row_ = 0;
+  notice_under_.clear();
   windows_.clear();
   windows_.emplace_back();
   saved_cells_ = 0;
@@ -72,6 +74,7 @@ void TextWindows::window_open(int top, int left, int rows, int cols, int text_at
 
 void TextWindows::open(int top, int left, int rows, int cols, int text_attr, int frame_attr,
                        int style, int word, bool checked) {
+  clear_notice();
   if (checked && open_windows() >= kMaxWindows) fatal(kFatalTooManyWindows);
   rows = std::max(rows, 0);
   cols = std::max(cols, 0);
@@ -148,6 +151,7 @@ void TextWindows::window_title(int edge, int align, int attr, std::string_view t
 }
 
 void TextWindows::restore_and_pop() {
+  clear_notice();
   Window& window = windows_.back();
   std::size_t i = 0;
   for (int row = window.top; row < window.top + window.rows; ++row) {
@@ -203,6 +207,35 @@ void TextWindows::put_chars(int attr, int count, std::string_view text) {
 
 void TextWindows::fill_here(int rows, int cols, int attr, std::uint8_t ch) {
   fill_area(windows_.back().write_row, windows_.back().write_col, rows, cols, attr, ch);
+}
+
+std::uint16_t TextWindows::key_read() {
+  const std::uint16_t key = console_.key_read();
+  clear_notice();
+  return key;
+}
+
+void TextWindows::show_notice(int row, int attr, std::string_view text) {
+  if (row < 1 || row > kScreenRows) return;
+  if (notice_row_ != row) {
+    clear_notice();
+    notice_row_ = row;
+    notice_under_.clear();
+    for (int col = 1; col <= kScreenCols; ++col) notice_under_.push_back(console_.cell(row, col));
+  }
+  text = c_text(text);
+  if (text.size() > static_cast<std::size_t>(kScreenCols)) text = text.substr(0, kScreenCols);
+  fill_area(row, 1, 1, kScreenCols, attr, ' ');
+  put_text_centered(row, 1, kScreenCols, attr, text);
+}
+
+void TextWindows::clear_notice() {
+  if (notice_row_ == 0) return;
+  for (int col = 1; col <= kScreenCols; ++col) {
+    console_.put_cell(notice_row_, col, notice_under_[static_cast<std::size_t>(col - 1)]);
+  }
+  notice_row_ = 0;
+  notice_under_.clear();
 }
 
 void TextWindows::set_cursor() {

@@ -88,7 +88,16 @@ class TextWindows {
   void cursor_visible(bool show);
 
   std::uint16_t key_ready() { return console_.key_ready(); }
-  std::uint16_t key_read() { return console_.key_read(); }
+  // The next key; a notice still shown is taken away first (see show_notice).
+  std::uint16_t key_read();
+
+  // A one-line notice over `row` (a key bar): the row's cells are kept, the row is blanked in
+  // `attr` and the text centred on it (cut to the row). The kept cells come back as soon as the
+  // next key is read, before the key is handed on, and before a window opens or closes, so that
+  // the notice never ends up inside a window's saved cells. A second notice before then keeps
+  // the cells of the first.
+  void show_notice(int row, int attr, std::string_view text);
+  bool notice_shown() const { return notice_row_ != 0; }
 
   int open_windows() const { return static_cast<int>(windows_.size()) - 1; }
   int write_row() const { return windows_.back().write_row; }
@@ -114,6 +123,7 @@ class TextWindows {
   };
 
   void write_cell(int row, int col, int attr, std::uint8_t ch);
+  void clear_notice();
   void open(int top, int left, int rows, int cols, int text_attr, int frame_attr, int style,
             int word, bool checked);
   void restore_and_pop();
@@ -125,6 +135,8 @@ class TextWindows {
   std::vector<Window> windows_;  // [0] is the base window, the whole screen
   int options_ = 0;
   bool monochrome_ = false;
+  int notice_row_ = 0;               // 0: no notice shown
+  std::vector<Cell> notice_under_;  // the row's cells before the notice
 };
 
 }  // namespace qx

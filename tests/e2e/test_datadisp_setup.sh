@@ -2,7 +2,8 @@
 # datadisp's setup values against rxsim on a pty: on the setup screen the editor sets the
 # position format to UTM and the four output intervals to 1 s, F3 saves them to "setup.dat",
 # SEND SETUP from the CONTROLS menu sends them, the receiver's setup copies show the new format,
-# and the main data screen switches to the UTM fields. F10 ends with status 0.
+# and the main data screen switches to the UTM fields. A save that fails is said on row 25 and
+# on stderr. F10 ends with status 0.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -85,7 +86,20 @@ e2e_keys dd 1
 e2e_wait_for dd 'KESTRAND QX-770 DATA DISPLAY'
 e2e_wait_for dd ' 10 +5[0-9]{5} +41[0-9]{5} N ' 10
 
+# A save that fails says why on row 25 until the next key, which then acts as usual, and the
+# same line goes to stderr at the end.
+mkdir "$E2E_WORK/setup.dat.tmp"
+e2e_keys dd 4
+e2e_wait_for dd 'DISK DEFAULTS'
+e2e_keys dd F3
+e2e_wait_for dd 'Cannot save setup.dat: Is a directory'
+e2e_keys dd 1
+e2e_wait_for dd 'F7/Cfg F9/Swap F10/Exit'
+e2e_capture dd | grep -q 'Cannot save' && e2e_fail "the notice outlived the next key"
+
 e2e_keys dd F10
 for _ in $(seq 100); do [ -s "$E2E_WORK/dd.status" ] && break; sleep 0.1; done
 [ "$(cat "$E2E_WORK/dd.status" 2>/dev/null)" = 0 ] || e2e_fail "F10 ended with status $(cat "$E2E_WORK/dd.status" 2>/dev/null)"
+[ "$(cat "$E2E_WORK/dd.stderr")" = "datadisp: Cannot save setup.dat: Is a directory" ] ||
+  e2e_fail "stderr: $(cat "$E2E_WORK/dd.stderr")"
 e2e_pass

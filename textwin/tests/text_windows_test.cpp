@@ -201,6 +201,44 @@ TEST_F(TextWindowsTest, HeapErrorWhenTheSavedCellsRunOut) {
   EXPECT_EQ(text(12, 30, 22), "Not enough Heap space!");  // (20 + 61 - 1 - 22) / 2 + 1
 }
 
+TEST_F(TextWindowsTest, NoticeHoldsTheRowUntilTheNextKey) {
+  windows.show_notice(25, 0x4F, "Cannot save setup.dat: No space left on device");
+  EXPECT_TRUE(windows.notice_shown());
+  EXPECT_EQ(console.row_text(25),
+            std::string(17, ' ') + "Cannot save setup.dat: No space left on device" +
+                std::string(17, ' '));
+  EXPECT_EQ(console.attr_at(25, 1), 0x4F);
+  EXPECT_EQ(console.attr_at(25, 80), 0x4F);
+  // A second notice before the key replaces the text and keeps the row of the first.
+  windows.show_notice(25, 0x4F, std::string(90, 'x'));
+  EXPECT_EQ(console.row_text(25), std::string(80, 'x'));
+  console.push_keys({0x3B00, 0x3C00});
+  EXPECT_EQ(windows.key_read(), 0x3B00);
+  EXPECT_FALSE(windows.notice_shown());
+  EXPECT_EQ(snapshot(), before);
+  // Only the first key takes it away.
+  EXPECT_EQ(windows.key_read(), 0x3C00);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(TextWindowsTest, NoticeNeverLandsInAWindowsSavedCells) {
+  // A window opened over the notice keeps the row as it was before the notice, and so does
+  // one that closes under it.
+  windows.show_notice(24, 0x4F, "notice");
+  windows.window_open(20, 1, 6, 80, 0x07, 0x07, 1, 0);
+  EXPECT_FALSE(windows.notice_shown());
+  windows.window_close();
+  EXPECT_EQ(snapshot(), before);
+
+  windows.window_open(20, 1, 6, 80, 0x07, 0x07, 1, 0);
+  const std::vector<Cell> framed = snapshot();
+  windows.show_notice(25, 0x4F, "notice");
+  windows.window_close();
+  EXPECT_EQ(snapshot(), before);
+  windows.window_open(20, 1, 6, 80, 0x07, 0x07, 1, 0);
+  EXPECT_EQ(snapshot(), framed);
+}
+
 TEST(FatalMessages, ByCode) {
   EXPECT_EQ(fatal_message(1), "Not enough Heap space!");
   EXPECT_EQ(fatal_message(3), "Too many virtual windows!");
