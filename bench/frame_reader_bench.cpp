@@ -10,6 +10,7 @@
 
 #include "frame.h"
 #include "frame_reader.h"
+#include "port_io.h"
 
 namespace {
 

@@ -176,7 +176,7 @@ void register_micro_benchmarks(const std::vector<std::uint8_t>& data) {
     qx::nmea::GpxTrack track;
     std::size_t i = 0;
     for (auto _ : state) {
-      const qx::nmea::EpochFacts facts = qx::nmea::epoch_facts(epochs[i]);
+      const qx::EpochFacts facts = qx::epoch_facts(epochs[i]);
       benchmark::DoNotOptimize(qx::nmea::write_sentences(epochs[i], facts, nmea.data()));
       benchmark::DoNotOptimize(track.add(epochs[i], facts, gpx.data()));
       i = i + 1 == epochs.size() ? 0 : i + 1;

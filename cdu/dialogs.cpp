@@ -2,6 +2,7 @@
 
 #include "answers.h"
 #include "messages.h"
+#include "port_io.h"
 
 namespace qx::cdu {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "civil_date.h"
 #include "context.h"
 
 namespace qx::datadisp {

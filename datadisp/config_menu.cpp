@@ -6,6 +6,7 @@
 
 #include "context.h"
 #include "main_screen.h"
+#include "port_io.h"
 
 namespace qx::datadisp {
 

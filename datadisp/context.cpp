@@ -7,6 +7,7 @@
 #include "frame_reader.h"
 #include "logs.h"
 #include "main_screen.h"
+#include "port_io.h"
 
 namespace qx::datadisp {
 

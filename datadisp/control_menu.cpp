@@ -12,6 +12,7 @@
 #include "clock_capture.h"
 #include "context.h"
 #include "field_edit.h"
+#include "port_io.h"
 
 namespace qx::datadisp {
 

@@ -8,6 +8,7 @@
 #include "control_menu.h"
 #include "file_io.h"
 #include "log_config.h"
+#include "port_io.h"
 #include "setup_file.h"
 #include "system_config.h"
 

@@ -24,6 +24,7 @@
 #include "logs.h"
 #include "main_screen.h"
 #include "message_decoder.h"
+#include "port_io.h"
 #include "screen.h"
 #include "serial_port.h"
 #include "text_windows.h"

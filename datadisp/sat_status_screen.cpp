@@ -7,6 +7,7 @@
 
 #include "clock_capture.h"
 #include "context.h"
+#include "port_io.h"
 #include "screen.h"
 #include "screen_window.h"
 #include "signals.h"

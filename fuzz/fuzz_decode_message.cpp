@@ -6,6 +6,7 @@
 
 #include "fake_serial_port.h"
 #include "message_decoder.h"
+#include "port_io.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "frame.h"
 #include "frame_reader.h"
 #include "message_decoder.h"
+#include "port_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<char> gpx(2 * qx::nmea::GpxTrack::kMaxPointText);
   while (auto frame = walker.next()) {
     if (!qx::add_to_epoch(epoch, *frame)) continue;
-    const qx::nmea::EpochFacts facts = qx::nmea::epoch_facts(epoch);
+    const qx::EpochFacts facts = qx::epoch_facts(epoch);
     check_sentences(nmea.data(), qx::nmea::write_sentences(epoch, facts, nmea.data()));
     const char* end = track.add(epoch, facts, gpx.data());
     if (static_cast<std::size_t>(end - gpx.data()) > qx::nmea::GpxTrack::kMaxPointText)

@@ -5,5 +5,5 @@ qx_add_fuzzer(fuzz_rawplot
           ${CMAKE_SOURCE_DIR}/rawplot/plot_data.cpp ${CMAKE_SOURCE_DIR}/rawplot/epoch_walk.cpp
           ${CMAKE_SOURCE_DIR}/rawplot/track.cpp ${CMAKE_SOURCE_DIR}/rawplot/sky.cpp
           ${CMAKE_SOURCE_DIR}/rawplot/strips.cpp ${CMAKE_SOURCE_DIR}/rawplot/plot_log.cpp
-  LIBS protocol geodesy nmea)
+  LIBS protocol_core geodesy gpstime epoch)
 target_include_directories(fuzz_rawplot PRIVATE ${CMAKE_SOURCE_DIR}/rawplot)

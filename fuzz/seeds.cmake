@@ -4,5 +4,5 @@
 include(${CMAKE_SOURCE_DIR}/tools/rxsim/sources.cmake)
 add_executable(make_seeds ${CMAKE_CURRENT_LIST_DIR}/make_seeds.cpp ${RXSIM_MODEL_SOURCES})
 target_include_directories(make_seeds PRIVATE ${CMAKE_SOURCE_DIR}/tools/rxsim)
-target_link_libraries(make_seeds PRIVATE protocol geodesy almanac platform)
+target_link_libraries(make_seeds PRIVATE protocol geodesy gpstime almanac platform)
 set_target_properties(make_seeds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

@@ -46,7 +46,7 @@ void put_fix(TextOut& out, const EpochFix& fix) {
   out.put("</fix>\n");
 }
 
-void put_time(TextOut& out, const UtcTime& t) {
+void put_time(TextOut& out, const UtcFields& t) {
   out.put("        <time>").uint(static_cast<unsigned>(t.year), 4).put('-');
   out.uint(static_cast<unsigned>(t.month), 2).put('-').uint(static_cast<unsigned>(t.day), 2);
   out.put('T').uint(static_cast<unsigned>(t.hour), 2).put(':');

@@ -176,9 +176,4 @@ void store_checksum(CommandFrame& frame) {
   append_checksum(frame.span(), frame.size - 2);
 }
 
-std::size_t send_command(SerialPort& port, CommandFrame& frame) {
-  store_checksum(frame);
-  return port.write_block(frame.span());
-}
-
 }  // namespace qx

@@ -1,5 +1,6 @@
 // The seven host commands. Encoders take values already narrowed to their wire widths and build
-// the whole frame with a zero checksum; send_command stores the checksum and writes the frame.
+// the whole frame with a zero checksum; send_command (port_io.h) stores the checksum and writes
+// the frame.
 // The value rules of the two programs (cdu rounds, datadisp truncates) are separate helpers so
 // that each dialog chooses its own; every conversion from double saturates at the target range.
 #pragma once
@@ -8,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-#include "serial_port.h"
 
 namespace qx {
 
@@ -50,10 +49,6 @@ CommandFrame port2_baud_command(std::uint8_t baud_code);
 
 // Stores the checksum (append_checksum with N = total - 2) without sending.
 void store_checksum(CommandFrame& frame);
-
-// Stores the checksum (append_checksum with N = total - 2) and writes the frame.
-// Returns the count the port accepted.
-std::size_t send_command(SerialPort& port, CommandFrame& frame);
 
 // cdu's rules: half away from zero (latitude/longitude x 1e7, altitudes, ECEF), saturating:
 // v >= 0 gives trunc(v + 0.5), v < 0 trunc(v - 0.5) (100.5 -> 101, -0.5 -> -1, 0.49 -> 0).

@@ -2,8 +2,8 @@
 //
 // The line brings garbage before "$$", frames split across reads, frames with a bad checksum or
 // without their final line feed, and frames back to back. FrameReader is the push core (bytes
-// in, verdicts out, no I/O); frame_reader_poll is the thin routine that drains the port into it,
-// one frame per call, leaving the bytes after a frame in the port for the next call.
+// in, verdicts out, no I/O); frame_reader_poll (port_io.h) is the thin routine that drains the
+// port into it, one frame per call, leaving the bytes after a frame in the port for the next call.
 //
 // The core's rules, which the rest of the monitor relies on:
 //  - hunting: '$' then '$' starts a frame; '$' then anything else drops both bytes, so
@@ -21,8 +21,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-#include "serial_port.h"
 
 namespace qx {
 
@@ -62,20 +60,5 @@ class FrameReader {
   std::int16_t expected_ = 0;  // L + 4 of the current frame, 16-bit arithmetic
   std::uint16_t frame_total_ = 0;
 };
-
-// The port settings of the monitor: 4096-byte receive and transmit buffers, 8N1, DTR and RTS on.
-SerialSettings port_settings(int port_number, int baud);
-
-// Opens port `port_number` (0 = COM1, 1 = COM2) at `baud`. The outcome is not examined here: a
-// port that failed to open shows itself through last_error() on the next read or write.
-void port_open(SerialPort& port, int port_number, int baud);
-
-// Closes the port, opens it again with the settings of its last open, and sets skip_next_poll.
-void port_reset(SerialPort& port, FrameReader& reader);
-
-// Drains the port into the reader until one frame completes or no byte is waiting. Returns the
-// total length T of a valid frame (then at reader.frame()), or 0. A read error or an overflow
-// resets the port (port_reset) and returns 0; a partial frame carries over to the next call.
-std::uint16_t frame_reader_poll(SerialPort& port, FrameReader& reader);
 
 }  // namespace qx

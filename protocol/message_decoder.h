@@ -8,7 +8,8 @@
 // other than 0 or 1 are ignored too.
 //
 // What the decoder reaches beyond ReceiverState goes through the small interfaces below, which
-// the program supplies, so this library depends on nothing above the platform layer.
+// the program supplies (SerialReplyPort in port_io.h writes the reply to a serial port), so the
+// decoder depends on no port and no platform code.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,6 @@
 #include <span>
 
 #include "receiver_state.h"
-#include "serial_port.h"
 
 namespace qx {
 
@@ -42,16 +42,6 @@ class ReplyPort {
  public:
   virtual ~ReplyPort() = default;
   virtual void write_reply(std::span<const std::uint8_t> frame) = 0;
-};
-
-// A ReplyPort that writes to a serial port.
-class SerialReplyPort final : public ReplyPort {
- public:
-  explicit SerialReplyPort(SerialPort& port) : port_(port) {}
-  void write_reply(std::span<const std::uint8_t> frame) override { port_.write_block(frame); }
-
- private:
-  SerialPort& port_;
 };
 
 // The decoder's links; a null link drops what would have gone through it.

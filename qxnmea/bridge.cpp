@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "epoch_facts.h"
+#include "port_io.h"
 #include "sentences.h"
 
 namespace qx::qxnmea {
@@ -143,7 +144,7 @@ void Bridge::on_frame(std::span<const std::uint8_t> frame) {
 void Bridge::emit_epoch() {
   ++epochs_;
   char text[nmea::kMaxEpochSentences];
-  const char* end = nmea::write_sentences(epoch_, nmea::epoch_facts(epoch_), text);
+  const char* end = nmea::write_sentences(epoch_, epoch_facts(epoch_), text);
   const std::string_view sentences(text, static_cast<std::size_t>(end - text));
   if (parts_.pty != nullptr) parts_.pty->put(sentences);
   if (parts_.stdout_output != nullptr && !parts_.stdout_output->put(sentences)) {

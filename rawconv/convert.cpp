@@ -18,7 +18,7 @@ bool any_failed(const OutputFile& report, const OutputFile& pvt, const Exports& 
 
 // The exports' text of one epoch; the facts are worked out once for both.
 void export_epoch(const EpochState& state, const Exports& exports, nmea::GpxTrack& track) {
-  const nmea::EpochFacts facts = nmea::epoch_facts(state);
+  const EpochFacts facts = epoch_facts(state);
   if (exports.nmea != nullptr) {
     char* out = exports.nmea->reserve(nmea::kMaxEpochSentences);
     exports.nmea->commit(nmea::write_sentences(state, facts, out));

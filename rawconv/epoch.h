@@ -1,5 +1,5 @@
 // The converter's epochs and their two text lines. The epoch assembly (81, 82, 83 -> one epoch)
-// is the protocol library's (receiver_epoch.h); this is its text.
+// is the epoch library's (receiver_epoch.h); this is its text.
 #pragma once
 
 #include <cstddef>

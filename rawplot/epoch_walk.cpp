@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "clock.h"
+#include "civil_date.h"
 #include "epoch_gaps.h"
 #include "log_frame_scanner.h"
 
@@ -15,11 +15,11 @@ constexpr std::uint8_t kMode3dFix = 4;
 
 // The position of an epoch without a fix: the exports give positions only with one, so ask them
 // about the same 81 as if the receiver had said "3D fixes".
-std::optional<nmea::Position> held_position(const Epoch& epoch) {
+std::optional<Position> held_position(const Epoch& epoch) {
   Epoch held = epoch;
   held.mode_seen = true;
   held.receiver_mode = kMode3dFix;
-  return nmea::epoch_facts(held).position;
+  return epoch_facts(held).position;
 }
 
 // Reads "D" digits into `value`; true when all of them are digits.
@@ -47,7 +47,7 @@ bool clock_fields(const std::string& text, std::size_t at, bool zone, int& h, in
 
 }  // namespace
 
-UtcSeconds utc_seconds(const nmea::UtcTime& t) {
+UtcSeconds utc_seconds(const UtcFields& t) {
   return days_from_civil(t.year, t.month, t.day) * kDay + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
@@ -73,7 +73,7 @@ WalkResult walk_log(std::FILE* log, const TimeSelection& selection,
     }
     if (!add_to_epoch(epoch, *frame)) continue;
     ++result.epochs;
-    const nmea::EpochFacts facts = nmea::epoch_facts(epoch);
+    const EpochFacts facts = epoch_facts(epoch);
     if (!facts.utc) {
       ++result.without_utc;
       continue;
@@ -81,7 +81,7 @@ WalkResult walk_log(std::FILE* log, const TimeSelection& selection,
     const UtcSeconds t = utc_seconds(*facts.utc);
     if (!selection.contains(t)) continue;
     const bool gap = gaps.step(epoch.tow) && have_previous;
-    const std::optional<nmea::Position> position =
+    const std::optional<Position> position =
         facts.position || facts.fix.kind != FixKind::none ? facts.position : held_position(epoch);
     on_epoch(PlotEpoch{epoch, facts, t, gap, previous, position});
     previous = t;
@@ -99,7 +99,7 @@ std::optional<UtcSeconds> first_utc(std::FILE* log) {
   Epoch epoch;
   while (const std::optional<LogFrameWalker::Frame> frame = scanner.next()) {
     if (!add_to_epoch(epoch, *frame)) continue;
-    const nmea::EpochFacts facts = nmea::epoch_facts(epoch);
+    const EpochFacts facts = epoch_facts(epoch);
     if (facts.utc) return utc_seconds(*facts.utc);
   }
   return std::nullopt;
@@ -123,7 +123,7 @@ std::optional<TimeArgument> parse_time_argument(const std::string& text) {
     return std::nullopt;
   if (!clock_fields(text, 11, true, h, m, s)) return std::nullopt;
   // The same calendar check as the exports' times (31 April, 29 February of 2025 ...).
-  const std::optional<nmea::UtcTime> t = nmea::utc_from_fields(year, month, day, h, m, s, 0);
+  const std::optional<UtcFields> t = utc_from_fields(year, month, day, h, m, s, 0);
   if (!t) return std::nullopt;
   return TimeArgument{false, utc_seconds(*t)};
 }

@@ -28,7 +28,7 @@ struct TimeSelection {
 // One selected epoch.
 struct PlotEpoch {
   const Epoch& epoch;
-  const nmea::EpochFacts& facts;
+  const EpochFacts& facts;
   UtcSeconds utc;
   // A gap in time (the gap rule on the 81's time of week) since the selected epoch before,
   // whose time is `previous_utc`.
@@ -36,7 +36,7 @@ struct PlotEpoch {
   UtcSeconds previous_utc;
   // The position the 81 holds, by the exports' rules, with a fix or without one (a receiver
   // without a fix may still report where it thinks it is); none when the 81 holds none.
-  std::optional<nmea::Position> position;
+  std::optional<Position> position;
 };
 
 struct WalkResult {
@@ -57,7 +57,7 @@ WalkResult walk_log(std::FILE* log, const TimeSelection& selection,
 std::optional<UtcSeconds> first_utc(std::FILE* log);
 
 // Seconds since 1970 of a UTC time from the exports' facts.
-UtcSeconds utc_seconds(const nmea::UtcTime& t);
+UtcSeconds utc_seconds(const UtcFields& t);
 
 // A --from or --to value: a date and time ("2026-03-01T12:00:00Z", "2026-03-01 12:00", seconds
 // and the Z optional) or a time of day alone ("12:00", "23:59:30"), which is taken as its first

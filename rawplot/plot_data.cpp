@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "clock.h"
+#include "civil_date.h"
 
 namespace qx::rawplot {
 

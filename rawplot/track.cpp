@@ -11,13 +11,13 @@ namespace {
 
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
-EcefPosition on_ellipsoid(const nmea::Position& p) {
+EcefPosition on_ellipsoid(const Position& p) {
   return geodetic_to_ecef(p.latitude_deg, p.longitude_deg, 0.0);
 }
 
 }  // namespace
 
-void MeanPosition::add(const nmea::Position& p) {
+void MeanPosition::add(const Position& p) {
   const EcefPosition e = on_ellipsoid(p);
   x_ += e.x;
   y_ += e.y;
@@ -39,7 +39,7 @@ LocalFrame::LocalFrame(const EcefPosition& origin) : origin_(origin) {
   cos_lon_ = std::cos(g.longitude_deg * kRadiansPerDegree);
 }
 
-EastNorth LocalFrame::to_local(const nmea::Position& p) const {
+EastNorth LocalFrame::to_local(const Position& p) const {
   const EcefPosition e = on_ellipsoid(p);
   const double dx = e.x - origin_.x;
   const double dy = e.y - origin_.y;

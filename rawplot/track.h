@@ -25,7 +25,7 @@ struct EastNorth {
 // tracks across the antimeridian or near a pole average correctly.
 class MeanPosition {
  public:
-  void add(const nmea::Position& p);
+  void add(const Position& p);
   std::uint64_t count() const { return count_; }
   EcefPosition mean() const;
 
@@ -41,7 +41,7 @@ class LocalFrame {
  public:
   LocalFrame() : LocalFrame(EcefPosition{kWgs84A, 0.0, 0.0}) {}
   explicit LocalFrame(const EcefPosition& origin);
-  EastNorth to_local(const nmea::Position& p) const;
+  EastNorth to_local(const Position& p) const;
 
  private:
   EcefPosition origin_;

@@ -10,6 +10,7 @@
 
 #include "fake_serial_port.h"
 #include "frame.h"
+#include "port_io.h"
 
 namespace qx {
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fake_serial_port.h"
+#include "port_io.h"
 #include "test_frames.h"
 
 namespace qx {

@@ -22,12 +22,12 @@ constexpr double kEquatorDegreeEast = 6378137.0 * kPi / 180;
 constexpr double kEquatorDegreeNorth = 6378137.0 * (1 - 0.00669437999014) * kPi / 180;
 
 EastNorth local(const LocalFrame& frame, double lat, double lon) {
-  return frame.to_local(nmea::Position{lat, lon});
+  return frame.to_local(Position{lat, lon});
 }
 
 TEST(LocalFrame, MetresAroundTheMeanPosition) {
   // Four points a thousandth of a degree east, west, north and south of 0/0.
-  const std::vector<nmea::Position> points = {{0, 0.001}, {0, -0.001}, {0.001, 0}, {-0.001, 0}};
+  const std::vector<Position> points = {{0, 0.001}, {0, -0.001}, {0.001, 0}, {-0.001, 0}};
   MeanPosition mean;
   for (const auto& p : points) mean.add(p);
   const LocalFrame frame(mean.mean());

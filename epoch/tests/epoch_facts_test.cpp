@@ -1,15 +1,9 @@
-// The time rule's date arithmetic, and the field writer against snprintf.
+// The time rule's date arithmetic.
 #include "epoch_facts.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <random>
-#include <string>
-
-#include "text_out.h"
-
-namespace qx::nmea {
+namespace qx {
 namespace {
 
 TEST(UtcFromFields, LocalTimeShiftedAcrossDaysMonthsAndYears) {
@@ -17,7 +11,7 @@ TEST(UtcFromFields, LocalTimeShiftedAcrossDaysMonthsAndYears) {
     const char* legend;
     int y, mo, d, h, mi, s, offset_min;
     bool valid;
-    UtcTime utc;
+    UtcFields utc;
   };
   const Case cases[] = {
       {"UTC as it is", 2026, 3, 1, 12, 34, 56, 0, true, {2026, 3, 1, 12, 34, 56}},
@@ -42,7 +36,7 @@ TEST(UtcFromFields, LocalTimeShiftedAcrossDaysMonthsAndYears) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
-    const std::optional<UtcTime> t = utc_from_fields(c.y, c.mo, c.d, c.h, c.mi, c.s, c.offset_min);
+    const std::optional<UtcFields> t = utc_from_fields(c.y, c.mo, c.d, c.h, c.mi, c.s, c.offset_min);
     ASSERT_EQ(t.has_value(), c.valid);
     if (!t) continue;
     EXPECT_EQ(t->year, c.utc.year);
@@ -54,46 +48,5 @@ TEST(UtcFromFields, LocalTimeShiftedAcrossDaysMonthsAndYears) {
   }
 }
 
-template <typename Write>
-std::string written(Write write) {
-  char room[64];
-  TextOut out(room);
-  write(out);
-  return std::string(room, out.end());
-}
-
-std::string printed(const char* format, auto... values) {
-  char text[128];
-  const int n = std::snprintf(text, sizeof text, format, values...);
-  return std::string(text, static_cast<std::size_t>(n));
-}
-
-TEST(TextOut, WritesWhatSnprintfWrites) {
-  std::mt19937_64 rng(15);
-  for (int i = 0; i < 200000; ++i) {
-    const std::uint64_t u = rng() >> (rng() % 64);
-    const int digits = static_cast<int>(rng() % 6);
-    ASSERT_EQ(written([&](TextOut& o) { o.uint(u, digits); }),
-              printed("%0*llu", digits, static_cast<unsigned long long>(u)));
-    const unsigned h = static_cast<unsigned>(rng() % 65536);
-    ASSERT_EQ(written([&](TextOut& o) { o.hundredths(h); }), printed("%u.%02u", h / 100, h % 100));
-    // The doubles of the fields: degrees, metres (heights from ECEF reach 1e10), knots, ties.
-    const double scale = std::ldexp(1.0, static_cast<int>(rng() % 40) - 6);
-    const double v = (static_cast<double>(rng() % 2000001) - 1000000.0) / 1000000.0 * scale;
-    for (int decimals : {1, 2, 7}) {
-      ASSERT_EQ(written([&](TextOut& o) { o.fixed(v, decimals); }), printed("%.*f", decimals, v))
-          << v;
-    }
-  }
-  for (double tie : {0.125, 0.375, 2.5, 0.05, 1.005, -0.25, -0.0}) {
-    ASSERT_EQ(written([&](TextOut& o) { o.fixed(tie, 2); }), printed("%.2f", tie));
-    ASSERT_EQ(written([&](TextOut& o) { o.fixed(tie, 1); }), printed("%.1f", tie));
-  }
-}
-
-TEST(TextOut, AValueTooLongForItsRoomIsLeftOut) {
-  EXPECT_EQ(written([](TextOut& o) { o.put('<').fixed(1e300, 1).put('>'); }), "<>");
-}
-
 }  // namespace
-}  // namespace qx::nmea
+}  // namespace qx

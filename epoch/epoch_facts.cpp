@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "clock.h"
 #include "inverse.h"
 
-namespace qx::nmea {
+namespace qx {
 
 namespace {
 
@@ -19,12 +18,6 @@ constexpr double kPi = 3.141592653589793;
 constexpr std::array<double, 5> kUnitMps = {1.0 / 3.6, 0.44704, 1852.0 / 3600.0, 1.0, kFeet};
 
 unsigned hundredths(float dop) { return static_cast<unsigned>(std::lround(dop * 100.0)); }
-
-int days_in_month(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
 
 struct Located {
   Position position;
@@ -93,16 +86,16 @@ std::optional<Velocity> velocity_of(const Epoch& e, const EpochSetup* setup) {
 
 }  // namespace
 
-std::optional<UtcTime> utc_from_fields(int year, int month, int day, int hour, int minute,
+std::optional<UtcFields> utc_from_fields(int year, int month, int day, int hour, int minute,
                                        int second, int offset_min) {
   if (year == 0 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) ||
       hour > 23 || minute > 59 || second > 60 || hour < 0 || minute < 0 || second < 0)
     return std::nullopt;
-  UtcTime t{year, month, day, hour, minute, second};
+  UtcFields t{year, month, day, hour, minute, second, 0};
   if (offset_min == 0) return t;
   // The offset is whole minutes (quarters of an hour): seconds, leap second included, stay.
   int minutes = hour * 60 + minute - offset_min;
-  long long days = days_from_civil(year, month, day);
+  std::int64_t days = days_from_civil(year, month, day);
   const int day_shift = minutes >= 0 ? minutes / 1440 : -((-minutes + 1439) / 1440);
   minutes -= day_shift * 1440;
   days += day_shift;
@@ -143,4 +136,4 @@ EpochFacts epoch_facts(const Epoch& e) {
   return f;
 }
 
-}  // namespace qx::nmea
+}  // namespace qx

@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "civil_date.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "receiver_epoch.h"
 
-namespace qx::nmea::test {
+namespace qx::test {
 
 inline Epoch base_epoch() {
   Epoch e;
@@ -60,4 +60,4 @@ inline std::string with_checksums(const std::vector<std::string>& bodies) {
   return text;
 }
 
-}  // namespace qx::nmea::test
+}  // namespace qx::test

@@ -22,18 +22,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "gps_time.h"
 #include "receiver_epoch.h"
 
-namespace qx::nmea {
-
-struct UtcTime {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;  // 0..60 (a leap second)
-};
+namespace qx {
 
 struct Position {
   double latitude_deg = 0.0;
@@ -52,7 +44,7 @@ struct EpochFacts {
   std::optional<Position> position;
   std::optional<double> altitude_m;
   std::optional<Velocity> velocity;
-  std::optional<UtcTime> utc;
+  std::optional<UtcFields> utc;  // millisecond 0; second 60 on a leap second
   std::optional<int> local_offset_min;  // local time = UTC + offset, from a known 85
   std::optional<std::uint8_t> nav_mode;  // 0 automatic, 1 2D, 2 3D, from a known 85
   int fix_sats = 0;                      // satellites in the fix, at most the ten PRNs held
@@ -66,7 +58,7 @@ EpochFacts epoch_facts(const Epoch& epoch);
 
 // The UTC time of an 82's fields: local time is shifted by -offset_min across midnight, month
 // and year ends. None when the fields are not a real date and time.
-std::optional<UtcTime> utc_from_fields(int year, int month, int day, int hour, int minute,
+std::optional<UtcFields> utc_from_fields(int year, int month, int day, int hour, int minute,
                                        int second, int offset_min);
 
-}  // namespace qx::nmea
+}  // namespace qx
