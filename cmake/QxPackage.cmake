@@ -20,8 +20,9 @@ over an RS-232 serial line in a framed binary protocol.
    time table.
  rawplot: draws a raw log as one page of pictures (ground track, sky tracks,
    altitude, satellites and DOP, signal by channel, error estimate).
- qxnmea: live bridge that serves the receiver as NMEA 0183 on a
-   pseudo-terminal, so that gpsd and other NMEA programs use it as a GPS.
+ qxd: the receiver's daemon: owns the serial line and serves it as NMEA
+   0183 on a pseudo-terminal, so that gpsd and other NMEA programs use it as
+   a GPS.
  rxsim: receiver simulator and raw-log replayer on a pseudo-terminal, for
    trying the tools without the hardware.")
 set(CPACK_PACKAGE_CONTACT ${QX_PACKAGE_MAINTAINER})

@@ -1,6 +1,6 @@
 // A pseudo-terminal that a program serves from its master end, with the other end (the one a
 // host opens as if it were a serial port) optionally reachable through a symbolic link at a
-// path the user chose. rxsim plays the receiver on one; qxnmea serves NMEA on one.
+// path the user chose. rxsim plays the receiver on one; qxd serves NMEA on one.
 //
 // - The other end is put in raw mode 8N1 (no echo, no CR/LF mapping) once, when the pty is
 //   made; the settings stay with the pty while its master is open, whoever opens it later.

@@ -1,4 +1,4 @@
-# The pseudo-terminal behind a link, which rxsim and qxnmea serve (included by
+# The pseudo-terminal behind a link, which rxsim and qxd serve (included by
 # platform/CMakeLists.txt).
 target_sources(platform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/linked_pty.cpp)
 

@@ -1,12 +1,12 @@
-// The NMEA bridge's two running figures, measured on the built program as a user runs it, with
+// qxd's running figures, measured on the built program as a user runs it, with
 // a host holding its pty open and reading (as gpsd does):
 //
-//  1. CPU time of qxnmea over 20 s against rxsim sending 81-84 once a second at 9600 baud
+//  1. CPU time of qxd over 20 s against rxsim sending 81-84 once a second at 9600 baud
 //     (--rates 1,1,1,1, bytes paced at the line rate), read from /proc/PID/schedstat. Goal:
 //     under 0.5% of one core.
 //  2. Latency: this program plays the receiver on a pty of its own and sends 81, 82, then the
 //     83 that closes the epoch; the time from the write of the 83's last byte to the end of the
-//     epoch's GGA (its CR LF) read on the bridge's pty, median over 50 epochs. Goal: under 5 ms.
+//     epoch's GGA (its CR LF) read on the NMEA pty, median over 50 epochs. Goal: under 5 ms.
 //
 // Output goes to stdout as plain lines; the processes started here are ended by their ids.
 #include <fcntl.h>
@@ -38,7 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-using qx::qxnmea::test::Bytes;
+using qx::qxd::test::Bytes;
 
 constexpr double kCpuWindowS = 20.0;
 constexpr int kLatencyEpochs = 50;
@@ -46,7 +46,7 @@ constexpr int kLatencyEpochs = 50;
 class Folder {
  public:
   Folder() {
-    std::string pattern = (fs::temp_directory_path() / "qxnmea-bench-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "qxd-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
     path_ = pattern;
   }
@@ -97,7 +97,7 @@ void wait_for_link(const std::string& path) {
   if (!fs::is_symlink(path)) throw std::runtime_error("no link " + path);
 }
 
-// The bridge's pty as a host holds it: reads everything, keeps the text after the last read.
+// The NMEA pty as a host holds it: reads everything, keeps the text after the last read.
 class Host {
  public:
   explicit Host(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
@@ -150,7 +150,7 @@ double cpu_seconds(pid_t pid) {
   std::string line;
   std::getline(in, line);
   const auto paren = line.rfind(')');
-  if (paren == std::string::npos) throw std::runtime_error("no /proc stat for qxnmea");
+  if (paren == std::string::npos) throw std::runtime_error("no /proc stat for qxd");
   std::istringstream fields(line.substr(paren + 2));
   std::string skip;
   for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt: fields 3 to 13
@@ -161,19 +161,19 @@ double cpu_seconds(pid_t pid) {
 
 void cpu_figure() {
   Folder dir;
-  Child rxsim({QX_RXSIM_BINARY, "--link", dir / "com1", "--rates", "1,1,1,1", "--baud", "9600"});
+  Child rxsim({QX_RXSIM_BINARY, "--nmea", dir / "com1", "--rates", "1,1,1,1", "--baud", "9600"});
   wait_for_link(dir / "com1");
-  Child bridge({QX_QXNMEA_BINARY, "--device", dir / "com1", "--link", dir / "gps0"});
+  Child daemon({QX_QXD_BINARY, "--device", dir / "com1", "--nmea", dir / "gps0"});
   wait_for_link(dir / "gps0");
   Host host(dir / "gps0");
   host.read_for(2s);  // past the start-up
-  const double cpu_start = cpu_seconds(bridge.pid());
+  const double cpu_start = cpu_seconds(daemon.pid());
   const auto start = Clock::now();
   const std::size_t bytes = host.read_for(std::chrono::milliseconds(static_cast<int>(kCpuWindowS * 1000)));
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  const double cpu = cpu_seconds(bridge.pid()) - cpu_start;
-  const int status = bridge.stop();
-  std::printf("qxnmea CPU time over %.1f s with rxsim sending 81-84 once a second at 9600 baud: "
+  const double cpu = cpu_seconds(daemon.pid()) - cpu_start;
+  const int status = daemon.stop();
+  std::printf("qxd CPU time over %.1f s with rxsim sending 81-84 once a second at 9600 baud: "
               "%.3f s = %.2f%% of one core (goal < 0.5%%); %zu bytes of NMEA read; SIGTERM "
               "status %d\n",
               wall, cpu, 100.0 * cpu / wall, bytes, status);
@@ -191,39 +191,39 @@ void send(int fd, const Bytes& bytes) {
 void latency_figure() {
   Folder dir;
   qx::LinkedPty receiver(dir / "com1");
-  Child bridge({QX_QXNMEA_BINARY, "--device", dir / "com1", "--link", dir / "gps0"});
+  Child daemon({QX_QXD_BINARY, "--device", dir / "com1", "--nmea", dir / "gps0"});
   wait_for_link(dir / "gps0");
   Host host(dir / "gps0");
-  // Until the bridge has the line open: seconds of frames until sentences come.
+  // Until qxd has the line open: seconds of frames until sentences come.
   int second = 0;
   while (second < 100) {
-    send(receiver.master_fd(), qx::qxnmea::test::second_of(second++));
+    send(receiver.master_fd(), qx::qxd::test::second_of(second++));
     if (host.read_until("$GPZDA", 200ms)) break;
   }
   host.read_for(300ms);
   std::vector<double> latencies;
   for (int n = 0; n < kLatencyEpochs; ++n, ++second) {
-    Bytes head = qx::qxnmea::test::msg81(second);
-    const Bytes time = qx::qxnmea::test::msg82(second);
+    Bytes head = qx::qxd::test::msg81(second);
+    const Bytes time = qx::qxd::test::msg82(second);
     head.insert(head.end(), time.begin(), time.end());
     send(receiver.master_fd(), head);
     std::this_thread::sleep_for(20ms);  // the 81 and 82 are in before the 83 goes
-    send(receiver.master_fd(), qx::qxnmea::test::msg83());
+    send(receiver.master_fd(), qx::qxd::test::msg83());
     const auto sent = Clock::now();
     const bool seen = host.read_until("$GPGGA", 1s) && host.read_until("\r\n", 1s);
     const auto got = Clock::now();
     if (seen) latencies.push_back(std::chrono::duration<double, std::milli>(got - sent).count());
-    send(receiver.master_fd(), qx::qxnmea::test::msg84(4));
+    send(receiver.master_fd(), qx::qxd::test::msg84(4));
     host.read_for(80ms);
   }
-  const int status = bridge.stop();
+  const int status = daemon.stop();
   if (latencies.empty()) {
-    std::printf("qxnmea latency: no GGA seen in %d epochs\n", kLatencyEpochs);
+    std::printf("qxd latency: no GGA seen in %d epochs\n", kLatencyEpochs);
     return;
   }
   std::sort(latencies.begin(), latencies.end());
-  std::printf("qxnmea latency (83's last byte on the receiver's pty -> end of the GGA on the "
-              "bridge's pty) over %zu epochs: median %.3f ms (goal < 5 ms), min %.3f, max %.3f; "
+  std::printf("qxd latency (83's last byte on the receiver's pty -> end of the GGA on the "
+              "NMEA pty) over %zu epochs: median %.3f ms (goal < 5 ms), min %.3f, max %.3f; "
               "SIGTERM status %d\n",
               latencies.size(), latencies[latencies.size() / 2], latencies.front(),
               latencies.back(), status);
@@ -236,7 +236,7 @@ int main() {
     cpu_figure();
     latency_figure();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "qxnmea_bench: %s\n", error.what());
+    std::fprintf(stderr, "qxd_bench: %s\n", error.what());
     return 1;
   }
   return 0;

@@ -1,6 +1,6 @@
-// The built qxnmea as a user runs it: the test plays the receiver on a pty of its own (qxnmea
-// opens it with --device), and a host on the NMEA link. How each signal ends it (status 128 + n,
-// the link gone), what it says on stderr, a line lost and back, and the endings with status 1.
+// The built qxd as a user runs it: the test plays the receiver on a pty of its own (qxd
+// opens it with --device), and a host on the NMEA link. How each signal ends it (the signal raised
+// again, the link gone), what it says on stderr, a line lost and back, and the endings with status 1.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -26,7 +26,7 @@
 
 extern char** environ;
 
-namespace qx::qxnmea {
+namespace qx::qxd {
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,10 +41,10 @@ std::string file_text(const std::string& path) {
   return text.str();
 }
 
-// qxnmea with `args`; stdout and stderr go to files in `dir` (stdout to `stdout_fd` if given).
-class Qxnmea {
+// qxd with `args`; stdout and stderr go to files in `dir` (stdout to `stdout_fd` if given).
+class Qxd {
  public:
-  Qxnmea(const ScratchDir& dir, std::vector<std::string> args, int stdout_fd = -1)
+  Qxd(const ScratchDir& dir, std::vector<std::string> args, int stdout_fd = -1)
       : err_path_(dir / "stderr") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -57,16 +57,16 @@ class Qxnmea {
     }
     posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    args.insert(args.begin(), QXNMEA_BINARY);
+    args.insert(args.begin(), QXD_BINARY);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, QXNMEA_BINARY, &actions, nullptr, argv.data(), environ) != 0) {
-      throw std::runtime_error("cannot start qxnmea");
+    if (posix_spawn(&pid_, QXD_BINARY, &actions, nullptr, argv.data(), environ) != 0) {
+      throw std::runtime_error("cannot start qxd");
     }
     posix_spawn_file_actions_destroy(&actions);
   }
-  ~Qxnmea() {
+  ~Qxd() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
@@ -139,7 +139,7 @@ class Host {
 };
 
 // The receiver sends a second of frames every 200 ms, from `first_second` on, until the host has
-// seen `wanted` (qxnmea may not have opened the line yet when the first ones go).
+// seen `wanted` (qxd may not have opened the line yet when the first ones go).
 void talk_until(const LinkedPty& receiver, Host& host, const std::string& wanted, int first_second) {
   for (int s = first_second; s < first_second + 50; ++s) {
     send(receiver, test::second_of(s));
@@ -147,44 +147,44 @@ void talk_until(const LinkedPty& receiver, Host& host, const std::string& wanted
   }
 }
 
-TEST(QxnmeaRun, EachStopSignalRemovesTheLinkAndEndsWith128PlusItsNumber) {
+TEST(QxdRun, EachStopSignalRemovesTheLinkAndEndsByThatSignal) {
   for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signo);
-    ScratchDir dir{"qxnmea-run"};
+    ScratchDir dir{"qxd-run"};
     LinkedPty receiver(dir / "com1");
     const std::string link = dir / "gps0";
-    Qxnmea bridge(dir, {"--device", dir / "com1", "--link", link});
-    ASSERT_TRUE(wait_until([&] { return fs::is_symlink(link); })) << bridge.stderr_text();
+    Qxd qxd(dir, {"--device", dir / "com1", "--nmea", link});
+    ASSERT_TRUE(wait_until([&] { return fs::is_symlink(link); })) << qxd.stderr_text();
     Host host(link);
     ASSERT_TRUE(host.is_open());
     talk_until(receiver, host, "$GPGGA,", 10);
     EXPECT_NE(host.read_until("").find(",2254.40800,S,04310.37400,W,1,"), std::string::npos)
         << host.read_until("");
 
-    bridge.signal(signo);
-    const int status = bridge.wait_exit();
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 128 + signo);
+    qxd.signal(signo);
+    const int status = qxd.wait_exit();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;  // the signal raised again: 128 + n in a shell
+    EXPECT_EQ(WTERMSIG(status), signo);
     EXPECT_FALSE(fs::is_symlink(link));
-    const std::string said = bridge.stderr_text();
-    EXPECT_TRUE(said.starts_with("qxnmea: receiver on " + (dir / "com1") + " at 9600 baud; NMEA on /dev/pts/"))
+    const std::string said = qxd.stderr_text();
+    EXPECT_TRUE(said.starts_with("qxd: receiver on " + (dir / "com1") + " at 9600 baud; NMEA on /dev/pts/"))
         << said;
     EXPECT_NE(said.find(" (link " + link + ")\n"), std::string::npos) << said;
   }
 }
 
-TEST(QxnmeaRun, AReceiverThatGoesAndComesBackIsSaidOnceEachWay) {
-  ScratchDir dir{"qxnmea-run"};
+TEST(QxdRun, AReceiverThatGoesAndComesBackIsSaidOnceEachWay) {
+  ScratchDir dir{"qxd-run"};
   auto receiver = std::make_unique<LinkedPty>(dir / "com1");
   const std::string link = dir / "gps0";
-  Qxnmea bridge(dir, {"--device", dir / "com1", "--link", link});
+  Qxd qxd(dir, {"--device", dir / "com1", "--nmea", link});
   ASSERT_TRUE(wait_until([&] { return fs::is_symlink(link); }));
   const std::string nmea_pty = fs::read_symlink(link);
   Host host(link);
   talk_until(*receiver, host, "$GPGGA,0000", 1);
 
   receiver.reset();  // the receiver's pty and its link are gone
-  ASSERT_TRUE(wait_until([&] { return bridge.stderr_text().find("lost") != std::string::npos; }));
+  ASSERT_TRUE(wait_until([&] { return qxd.stderr_text().find("lost") != std::string::npos; }));
   std::this_thread::sleep_for(2500ms);  // reopens that fail meanwhile are the same loss
   receiver = std::make_unique<LinkedPty>(dir / "com1");
   talk_until(*receiver, host, "$GPGGA,0001", 100);  // 00:01:40 on
@@ -192,28 +192,29 @@ TEST(QxnmeaRun, AReceiverThatGoesAndComesBackIsSaidOnceEachWay) {
   EXPECT_EQ(fs::read_symlink(link), nmea_pty);  // the same pty all along
 
   const std::string device = dir / "com1";
-  const std::string said = bridge.stderr_text();
-  const std::string lost = "qxnmea: lost the receiver's line " + device + " (";
-  const std::string back = "qxnmea: the receiver's line " + device + " is back\n";
+  const std::string said = qxd.stderr_text();
+  const std::string lost = "qxd: lost the receiver's line " + device + " (";
+  const std::string back = "qxd: the receiver's line " + device + " is back\n";
   ASSERT_NE(said.find(lost), std::string::npos) << said;
   EXPECT_EQ(said.find(lost), said.rfind(lost)) << said;
   EXPECT_EQ(said.find("trying again every second"), said.rfind("trying again every second"));
   EXPECT_TRUE(said.ends_with(back)) << said;
-  bridge.signal(SIGTERM);
-  EXPECT_EQ(WEXITSTATUS(bridge.wait_exit()), 128 + SIGTERM);
+  qxd.signal(SIGTERM);
+  const int status = qxd.wait_exit();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
-TEST(QxnmeaRun, EndingsWithStatus1SayWhyAndLeaveNoLink) {
-  ScratchDir dir{"qxnmea-run"};
+TEST(QxdRun, EndingsWithStatus1SayWhyAndLeaveNoLink) {
+  ScratchDir dir{"qxd-run"};
   LinkedPty receiver(dir / "com1");
   { std::ofstream(dir / "taken") << "a file"; }
   {
-    Qxnmea bridge(dir, {"--device", dir / "com1", "--link", dir / "taken"});
-    const int status = bridge.wait_exit();
+    Qxd qxd(dir, {"--device", dir / "com1", "--nmea", dir / "taken"});
+    const int status = qxd.wait_exit();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(bridge.stderr_text(),
-              "qxnmea: " + (dir / "taken") + " exists and is not a symbolic link; not replacing it\n");
+    EXPECT_EQ(qxd.stderr_text(),
+              "qxd: " + (dir / "taken") + " exists and is not a symbolic link; not replacing it\n");
     EXPECT_EQ(file_text(dir / "taken"), "a file");
   }
   {
@@ -221,21 +222,21 @@ TEST(QxnmeaRun, EndingsWithStatus1SayWhyAndLeaveNoLink) {
     int pipe_fds[2];
     ASSERT_EQ(::pipe(pipe_fds), 0);
     ::close(pipe_fds[0]);
-    Qxnmea bridge(dir, {"--device", dir / "com1", "--link", dir / "gps0", "--stdout"}, pipe_fds[1]);
+    Qxd qxd(dir, {"--device", dir / "com1", "--nmea", dir / "gps0", "--stdout"}, pipe_fds[1]);
     ::close(pipe_fds[1]);
     ASSERT_TRUE(wait_until([&] { return fs::is_symlink(dir / "gps0"); }));
     int status = -1;
     for (int s = 0; s < 50 && status == -1; ++s) {
       send(receiver, test::second_of(s));
-      status = bridge.wait_exit(200ms);
+      status = qxd.wait_exit(200ms);
     }
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_TRUE(bridge.stderr_text().ends_with("qxnmea: cannot write to standard output: Broken pipe\n"))
-        << bridge.stderr_text();
+    EXPECT_TRUE(qxd.stderr_text().ends_with("qxd: cannot write to standard output: Broken pipe\n"))
+        << qxd.stderr_text();
     EXPECT_FALSE(fs::is_symlink(dir / "gps0"));
   }
 }
 
 }  // namespace
-}  // namespace qx::qxnmea
+}  // namespace qx::qxd

@@ -7,7 +7,7 @@
 
 #include "program_info.h"
 
-namespace qx::qxnmea {
+namespace qx::qxd {
 namespace {
 
 constexpr std::array<int, 5> kRates = {1200, 2400, 4800, 9600, 19200};
@@ -32,33 +32,36 @@ std::optional<int> rate_from(std::string_view text) {
 }  // namespace
 
 const char* usage_text() {
-  return "Usage: qxnmea [--port COM1|COM2 | --device PATH] [--baud RATE] [--link PATH] [--stdout]\n"
-         "Bridges a QX-770 GPS receiver to NMEA 0183 programs: reads the receiver's frames on\n"
-         "its serial line and writes each epoch as the sentences GGA, GSA, GSV, RMC, VTG and\n"
-         "ZDA (talker GP) to a pseudo-terminal linked at PATH, which gpsd and other NMEA\n"
-         "programs open as a GPS (gpsd -N -n PATH), and/or to standard output. Give --link,\n"
-         "--stdout or both. A lost line is reopened once a second; the pty stays meanwhile.\n"
+  return "Usage: qxd [--port COM1|COM2 | --device PATH] [--baud RATE] OUTPUT...\n"
+         "The QX-770 GPS receiver's daemon: owns the receiver's serial line and shares it.\n"
+         "It reads the receiver's frames and serves each epoch to the outputs asked for (at\n"
+         "least one). A lost line is reopened once a second; the outputs stay meanwhile. One\n"
+         "line on standard error per event.\n"
          "\n"
          "Options:\n"
          "  --port PORT     the receiver's port, COM1 or COM2 (default COM1)\n"
          "  --device PATH   the receiver's serial device, instead of a port\n"
          "  --baud RATE     the line rate: 1200, 2400, 4800, 9600 or 19200 (default 9600)\n"
-         "  --link PATH     serve NMEA on a new pty linked at PATH (an old link there is\n"
-         "                  replaced, nothing else); readable and writable by group dialout\n"
-         "  --stdout        write the sentences to standard output\n"
          "  -h, --help      print this help and exit\n"
          "  --version       print the version and exit\n"
          "\n"
+         "Outputs:\n"
+         "  --nmea PATH     NMEA 0183 (GGA, GSA, GSV, RMC, VTG, ZDA) on a new pty linked at\n"
+         "                  PATH, for gpsd (gpsd -n PATH); an old link there is replaced,\n"
+         "                  nothing else; readable and writable by group dialout\n"
+         "  --stdout        the NMEA sentences on standard output\n"
+         "\n"
          "Files:\n"
-         "  PATH            the link to the pty, removed when qxnmea ends\n"
+         "  PATH            each link an output made, removed when qxd ends\n"
          "\n"
          "Environment:\n"
          "  QX770_COM1      the device of COM1 (default /dev/ttyS0)\n"
          "  QX770_COM2      the device of COM2 (default /dev/ttyS1)\n"
          "\n"
-         "Exit status: 1 the pty or its link could not be made, or standard output could not\n"
-         "be written; 2 a bad command line; 128 + N ended by signal N (SIGINT, SIGTERM,\n"
-         "SIGHUP), the link removed; 0 after --help or --version.\n";
+         "Exit status: 1 an output could not be made or standard output could not be\n"
+         "written; 2 a bad command line (no output included); ended by SIGINT, SIGTERM or\n"
+         "SIGHUP with the links removed and the signal raised again (the shell sees\n"
+         "128 + N); 0 after --help or --version.\n";
 }
 
 ParseResult parse_options(std::span<const std::string> args, std::ostream& out,
@@ -69,12 +72,12 @@ ParseResult parse_options(std::span<const std::string> args, std::ostream& out,
       return {std::nullopt, 0};
     }
     if (arg == "--version") {
-      out << cli::version_text("qxnmea") << std::flush;
+      out << cli::version_text("qxd") << std::flush;
       return {std::nullopt, 0};
     }
   }
   const auto refuse = [&err](const std::string& fault) {
-    err << "qxnmea: " << fault << '\n' << usage_text() << std::flush;
+    err << "qxd: " << fault << '\n' << usage_text() << std::flush;
     return ParseResult{std::nullopt, cli::kStatusBadUsage};
   };
 
@@ -92,7 +95,7 @@ ParseResult parse_options(std::span<const std::string> args, std::ostream& out,
       options.to_stdout = true;
       continue;
     }
-    if (name != "--port" && name != "--device" && name != "--baud" && name != "--link") {
+    if (name != "--port" && name != "--device" && name != "--baud" && name != "--nmea") {
       return refuse((name.starts_with("-") ? "unknown option '" : "unexpected argument '") +
                     args[i] + "'");
     }
@@ -114,14 +117,14 @@ ParseResult parse_options(std::span<const std::string> args, std::ostream& out,
     } else if (name == "--device") {
       options.device = *value;
     } else {
-      options.link = *value;
+      options.nmea = *value;
     }
   }
   if (port_given && options.device) return refuse("--port and --device exclude each other");
-  if (!options.link && !options.to_stdout) {
-    return refuse("nothing to write to: give --link PATH, --stdout or both");
+  if (!options.has_output()) {
+    return refuse("no output: give at least one of --nmea PATH, --stdout");
   }
   return {options, 0};
 }
 
-}  // namespace qx::qxnmea
+}  // namespace qx::qxd

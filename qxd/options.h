@@ -1,5 +1,5 @@
-// qxnmea's command line: where the receiver is (a port or a device, and the rate) and where the
-// NMEA goes (a pty behind a link, standard output, or both). --help and --version are answered
+// qxd's command line: where the receiver is (a port or a device, and the rate) and its outputs
+// (at least one: a command line without any is refused). --help and --version are answered
 // before anything is opened.
 #pragma once
 
@@ -8,18 +8,21 @@
 #include <span>
 #include <string>
 
-namespace qx::qxnmea {
+namespace qx::qxd {
 
 struct Options {
   int port_number = 0;                // 0 COM1, 1 COM2 (the devices of $QX770_COM1/2)
   std::optional<std::string> device;  // instead of a port
   int baud = 9600;
-  std::optional<std::string> link;    // a pty linked here
-  bool to_stdout = false;
+  std::optional<std::string> nmea;    // NMEA on a pty linked here
+  bool to_stdout = false;             // NMEA on standard output
+
+  // True when at least one output is asked for.
+  bool has_output() const { return nmea || to_stdout; }
 };
 
 struct ParseResult {
-  std::optional<Options> options;  // set: run the bridge
+  std::optional<Options> options;  // set: run the daemon
   int exit_code = 0;               // otherwise: the status, the answer or the complaint written
 };
 
@@ -29,7 +32,7 @@ struct ParseResult {
 // (status 2).
 ParseResult parse_options(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
-// The text of qxnmea --help.
+// The text of qxd --help.
 const char* usage_text();
 
-}  // namespace qx::qxnmea
+}  // namespace qx::qxd

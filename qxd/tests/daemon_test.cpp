@@ -1,6 +1,7 @@
-// The bridge driven pass by pass: a fake receiver line, a real pty whose other end the test
+// The daemon driven pass by pass: a fake receiver line, a real pty whose other end the test
 // opens as a host would, and a clock of the test's own for the reopen pacing.
-#include "bridge.h"
+#include "daemon.h"
+#include "nmea_outputs.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,7 +25,7 @@
 #include "sentences.h"
 #include "signals.h"
 
-namespace qx::qxnmea {
+namespace qx::qxd {
 namespace {
 
 using namespace std::chrono_literals;
@@ -57,7 +58,7 @@ class Host {
   int fd_;
 };
 
-// What the library makes of these frames, fed from a fresh epoch: the bridge must pass exactly
+// What the library makes of these frames, fed from a fresh epoch: the daemon must pass exactly
 // this on.
 std::string sentences_of(Epoch& epoch, const Bytes& stream) {
   std::string text;
@@ -80,7 +81,7 @@ Bytes setup_requests() {
   return sent;
 }
 
-class BridgeTest : public ::testing::Test {
+class DaemonTest : public ::testing::Test {
  protected:
   static SerialSettings settings() {
     SerialSettings s;
@@ -89,25 +90,25 @@ class BridgeTest : public ::testing::Test {
   }
   void feed(const Bytes& bytes) { port.feed(bytes); }
   void steps(int count = 3) {
-    for (int i = 0; i < count; ++i) ASSERT_TRUE(bridge.step());
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(daemon.step());
   }
 
   FakeSerialPort port;
   LinkedPty pty{std::nullopt};
-  PtyOutput pty_output{pty};
+  NmeaPtyOutput pty_output{pty, [this] { return now; }};
   std::ostringstream log;
   std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
-  BridgeParts parts{port, settings(), "/dev/ttyS0", &pty_output, nullptr, log, [this] { return now; }};
-  Bridge bridge{parts};
+  DaemonParts parts{port, settings(), "/dev/ttyS0", {&pty_output}, log, [this] { return now; }};
+  Daemon daemon{parts};
 };
 
-TEST_F(BridgeTest, AStreamOfFramesBecomesTheSentencesOnThePtyAndStdout) {
+TEST_F(DaemonTest, AStreamOfFramesBecomesTheSentencesOnThePtyAndStdout) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
-  FdOutput to_pipe(pipe_fds[1], nullptr);
-  BridgeParts both = parts;
-  both.stdout_output = &to_pipe;
-  Bridge two_outputs(both);
+  StdoutOutput to_pipe(pipe_fds[1], log, nullptr);
+  DaemonParts both = parts;
+  both.outputs.push_back(&to_pipe);
+  Daemon two_outputs(both);
   Host host(pty.path());
 
   two_outputs.start();
@@ -150,8 +151,8 @@ TEST_F(BridgeTest, AStreamOfFramesBecomesTheSentencesOnThePtyAndStdout) {
   EXPECT_EQ(log.str(), "");
 }
 
-TEST_F(BridgeTest, WithoutAHostNothingIsKeptForLater) {
-  bridge.start();
+TEST_F(DaemonTest, WithoutAHostNothingIsKeptForLater) {
+  daemon.start();
   feed(test::second_of(45296));
   steps();
   Host host(pty.path());
@@ -160,13 +161,13 @@ TEST_F(BridgeTest, WithoutAHostNothingIsKeptForLater) {
   const std::string got = host.read_all();
   EXPECT_TRUE(got.starts_with("$GPGGA,123457.00,")) << got;
   EXPECT_EQ(got.find("123456.00"), std::string::npos) << got;
-  EXPECT_EQ(bridge.epochs(), 2U);
+  EXPECT_EQ(daemon.epochs(), 2U);
 }
 
-TEST_F(BridgeTest, ProbeBytesFromTheHostAreReadAndIgnored) {
+TEST_F(DaemonTest, ProbeBytesFromTheHostAreReadAndIgnored) {
   Host host(pty.path());
-  bridge.start();
-  // gpsd-like probes, far more than the pty holds: a bridge that did not read them would leave
+  daemon.start();
+  // gpsd-like probes, far more than the pty holds: a daemon that did not read them would leave
   // the host's writes refused.
   const std::string probes = "?WATCH={\"enable\":true,\"nmea\":true};\r\n$PUBX,00*33\r\n\xB5\x62\x06\x00";
   std::size_t written = 0;
@@ -175,13 +176,13 @@ TEST_F(BridgeTest, ProbeBytesFromTheHostAreReadAndIgnored) {
     const std::size_t want = std::min(probes.size(), kTotal - written);
     const ssize_t n = ::write(host.fd(), probes.data(), want);
     if (n > 0) written += static_cast<std::size_t>(n);
-    if (n < 0) bridge.wait(-1, 20);
-    ASSERT_TRUE(bridge.step());
+    if (n < 0) daemon.wait(-1, 20);
+    ASSERT_TRUE(daemon.step());
   }
   EXPECT_EQ(written, kTotal);
   for (int round = 0; pty_output.bytes_discarded() < kTotal && round < 100; ++round) {
-    bridge.wait(-1, 20);
-    bridge.step();
+    daemon.wait(-1, 20);
+    daemon.step();
   }
   EXPECT_EQ(pty_output.bytes_discarded(), kTotal);
 
@@ -192,8 +193,8 @@ TEST_F(BridgeTest, ProbeBytesFromTheHostAreReadAndIgnored) {
   EXPECT_EQ(port.sent(), setup_requests());  // nothing went on to the receiver
 }
 
-TEST_F(BridgeTest, AHostIsFoundWithinASecondOnALineThatClosesNoEpoch) {
-  bridge.start();
+TEST_F(DaemonTest, AHostIsFoundWithinASecondOnALineThatClosesNoEpoch) {
+  daemon.start();
   steps();
   Host host(pty.path());
   const std::string probe = "?WATCH={\"enable\":true};\r\n";
@@ -205,17 +206,17 @@ TEST_F(BridgeTest, AHostIsFoundWithinASecondOnALineThatClosesNoEpoch) {
   now += 1s;
   feed(test::msg82(1));
   for (int round = 0; round < 20 && pty_output.bytes_discarded() < probe.size(); ++round) {
-    ASSERT_TRUE(bridge.step());  // passes without a wait that could time out: the line is busy
+    ASSERT_TRUE(daemon.step());  // passes without a wait that could time out: the line is busy
     std::this_thread::sleep_for(20ms);
   }
   EXPECT_EQ(pty_output.bytes_discarded(), probe.size());
   EXPECT_TRUE(pty_output.host_known());
 }
 
-TEST_F(BridgeTest, ALostLineIsReopenedOnceASecondOnTheSamePty) {
+TEST_F(DaemonTest, ALostLineIsReopenedOnceASecondOnTheSamePty) {
   Host host(pty.path());
   const std::string pts = pty.path();
-  bridge.start();
+  daemon.start();
   feed(test::second_of(45296));
   steps();
   EXPECT_TRUE(host.read_all().starts_with("$GPGGA,123456.00,"));
@@ -226,9 +227,9 @@ TEST_F(BridgeTest, ALostLineIsReopenedOnceASecondOnTheSamePty) {
   port.lose_line(EIO);
   steps();
   const std::string lost =
-      "qxnmea: lost the receiver's line /dev/ttyS0 (Input/output error); trying again every second\n";
+      "qxd: lost the receiver's line /dev/ttyS0 (Input/output error); trying again every second\n";
   EXPECT_EQ(log.str(), lost);
-  EXPECT_FALSE(bridge.line_up());
+  EXPECT_FALSE(daemon.line_up());
   EXPECT_EQ(port.open_count(), 1);
 
   now += 500ms;
@@ -245,14 +246,14 @@ TEST_F(BridgeTest, ALostLineIsReopenedOnceASecondOnTheSamePty) {
   port.clear_sent();
   steps();
   EXPECT_EQ(port.open_count(), 3);
-  EXPECT_TRUE(bridge.line_up());
+  EXPECT_TRUE(daemon.line_up());
   EXPECT_EQ(port.sent(), setup_requests());  // asked again: the receiver may have restarted
   EXPECT_EQ(log.str(), lost);                // the failed reopen is the same loss; no bytes yet
 
   // The 83 that follows does not close an epoch with the 81 and 82 from before the loss.
   feed(test::msg83());
   steps();
-  EXPECT_EQ(log.str(), lost + "qxnmea: the receiver's line /dev/ttyS0 is back\n");
+  EXPECT_EQ(log.str(), lost + "qxd: the receiver's line /dev/ttyS0 is back\n");
   EXPECT_EQ(host.read_all(), "");
   feed(test::second_of(45299));
   steps();
@@ -262,11 +263,11 @@ TEST_F(BridgeTest, ALostLineIsReopenedOnceASecondOnTheSamePty) {
   EXPECT_TRUE(pty.peer_open());
 }
 
-TEST_F(BridgeTest, ALineThatDoesNotOpenIsSaidOnceAndTriedEverySecond) {
+TEST_F(DaemonTest, ALineThatDoesNotOpenIsSaidOnceAndTriedEverySecond) {
   port.fail_next_open(ENOENT);
-  bridge.start();
+  daemon.start();
   const std::string said =
-      "qxnmea: cannot open the receiver's line /dev/ttyS0: No such file or directory; trying "
+      "qxd: cannot open the receiver's line /dev/ttyS0: No such file or directory; trying "
       "again every second\n";
   EXPECT_EQ(log.str(), said);
   EXPECT_EQ(port.sent(), Bytes{});
@@ -279,12 +280,12 @@ TEST_F(BridgeTest, ALineThatDoesNotOpenIsSaidOnceAndTriedEverySecond) {
   EXPECT_EQ(log.str(), said);
   feed(test::second_of(45296));
   steps();
-  EXPECT_EQ(log.str(), said + "qxnmea: the receiver's line /dev/ttyS0 is back\n");
-  EXPECT_EQ(bridge.epochs(), 1U);
+  EXPECT_EQ(log.str(), said + "qxd: the receiver's line /dev/ttyS0 is back\n");
+  EXPECT_EQ(daemon.epochs(), 1U);
 }
 
-TEST_F(BridgeTest, ASetupRecordTheReceiverAnnouncesIsAskedFor) {
-  bridge.start();
+TEST_F(DaemonTest, ASetupRecordTheReceiverAnnouncesIsAskedFor) {
+  daemon.start();
   port.clear_sent();
   Bytes frames = test::announce(1);
   const Bytes other = test::announce(7);  // not a record: nothing
@@ -296,19 +297,19 @@ TEST_F(BridgeTest, ASetupRecordTheReceiverAnnouncesIsAskedFor) {
   EXPECT_EQ(port.sent(), Bytes(request.span().begin(), request.span().end()));
 }
 
-TEST_F(BridgeTest, AHostThatDoesNotReadLosesWholeEpochsNeverPartOfASentence) {
+TEST_F(DaemonTest, AHostThatDoesNotReadLosesWholeEpochsNeverPartOfASentence) {
   Host host(pty.path());
-  bridge.start();
+  daemon.start();
   for (int s = 0; s < 1000; ++s) {
     feed(test::second_of(s));
-    ASSERT_TRUE(bridge.step());
+    ASSERT_TRUE(daemon.step());
   }
   EXPECT_GT(pty_output.epochs_dropped(), 0U);
   std::string got;
   for (std::string more; !(more = host.read_all()).empty();) {
     got += more;
-    bridge.wait(-1, 100);  // room again: the epochs that waited go out
-    bridge.step();
+    daemon.wait(-1, 100);  // room again: the epochs that waited go out
+    daemon.step();
   }
   const std::regex line(R"(\$GP(GGA|GSA|GSV|RMC|VTG|ZDA),[^*\r\n]*\*[0-9A-F]{2}\r\n)");
   std::size_t lines = 0;
@@ -321,6 +322,141 @@ TEST_F(BridgeTest, AHostThatDoesNotReadLosesWholeEpochsNeverPartOfASentence) {
   }
   EXPECT_EQ(lines % 6, 0U) << "an epoch was cut";
   EXPECT_GT(lines, 0U);
+}
+
+// An output that keeps what the daemon hands it, and can hold part of a frame for the receiver.
+class Recorder final : public Output {
+ public:
+  void bytes(ByteView piece) override { pieces.emplace_back(piece.begin(), piece.end()); }
+  void frame(const FrameEvent& event) override { frames.emplace_back(event.bytes.begin(), event.bytes.end()); }
+  void epoch(const EpochEvent& event) override {
+    epochs.push_back({test::Bytes(event.fix.begin(), event.fix.end()),
+                      test::Bytes(event.time.begin(), event.time.end()),
+                      test::Bytes(event.tracking.begin(), event.tracking.end()),
+                      event.facts.utc.has_value() ? event.facts.utc->second : -1,
+                      frames.size()});
+  }
+  void line(LineEvent event) override { lines.push_back(event); }
+  void serve(short, bool, Transmitter& transmitter) override {
+    if (!to_send.empty()) {
+      sent_ok = transmitter.send(to_send);
+      to_send.clear();
+    }
+  }
+  bool frame_pending() const override { return holding; }
+
+  struct Seen {
+    test::Bytes fix, time, tracking;
+    int utc_second;
+    std::size_t frames_seen;  // when the epoch came
+  };
+  std::vector<test::Bytes> pieces;
+  std::vector<test::Bytes> frames;
+  std::vector<Seen> epochs;
+  std::vector<LineEvent> lines;
+  bool holding = false;
+  test::Bytes to_send;
+  bool sent_ok = false;
+};
+
+TEST_F(DaemonTest, EachOutputGetsTheBytesInWholePiecesTheFramesTheEpochsAndTheLineState) {
+  Recorder recorder;
+  DaemonParts with_recorder = parts;
+  with_recorder.outputs = {&recorder};
+  Daemon daemon_r(with_recorder);
+  daemon_r.start();
+
+  // Garbage, a damaged frame, a second split inside its 81, a frame cut by the line's loss.
+  Bytes damaged = test::msg84(4);
+  damaged[7] ^= 0x01;
+  const Bytes second = test::second_of(45296);  // 81 82 83 84
+  Bytes stream = {'x', '$', 'y'};
+  stream.insert(stream.end(), damaged.begin(), damaged.end());
+  stream.insert(stream.end(), second.begin(), second.end());
+  port.feed(std::span(stream).first(3 + damaged.size() + 20));
+  ASSERT_TRUE(daemon_r.step());
+  ASSERT_EQ(recorder.pieces.size(), 1U);  // up to where the reader hunts, not into the 81
+  EXPECT_EQ(recorder.pieces[0], Bytes(stream.begin(), stream.begin() + 3 + damaged.size()));
+  port.feed(std::span(stream).subspan(3 + damaged.size() + 20));
+  ASSERT_TRUE(daemon_r.step());
+  const Bytes cut(second.begin(), second.begin() + 30);
+  feed(cut);
+  ASSERT_TRUE(daemon_r.step());
+  port.lose_line(EIO);
+  ASSERT_TRUE(daemon_r.step());
+  now += 1s;
+  ASSERT_TRUE(daemon_r.step());
+  feed(second);
+  ASSERT_TRUE(daemon_r.step());
+
+  Bytes all;
+  for (const Bytes& piece : recorder.pieces) all.insert(all.end(), piece.begin(), piece.end());
+  Bytes expected = stream;
+  expected.insert(expected.end(), cut.begin(), cut.end());
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(all, expected);  // every byte, in order, once
+  const std::vector<Bytes> frames = {Bytes(second.begin(), second.begin() + 50),
+                                     Bytes(second.begin() + 50, second.begin() + 66),
+                                     Bytes(second.begin() + 66, second.begin() + 140),
+                                     Bytes(second.begin() + 140, second.end())};
+  std::vector<Bytes> twice = frames;
+  twice.insert(twice.end(), frames.begin(), frames.end());
+  EXPECT_EQ(recorder.frames, twice);
+  ASSERT_EQ(recorder.epochs.size(), 2U);
+  EXPECT_EQ(recorder.epochs[0].frames_seen, 3U);  // just after its 83
+  EXPECT_EQ(recorder.epochs[1].frames_seen, 7U);
+  for (const Recorder::Seen& seen : recorder.epochs) {
+    EXPECT_EQ(seen.fix, frames[0]);
+    EXPECT_EQ(seen.time, frames[1]);
+    EXPECT_EQ(seen.tracking, frames[2]);
+    EXPECT_EQ(seen.utc_second, 56);
+  }
+  EXPECT_EQ(recorder.lines, (std::vector<LineEvent>{LineEvent::lost, LineEvent::back}));
+}
+
+TEST_F(DaemonTest, ARequestDueWhileAnOutputHoldsPartOfAFrameWaitsForItsEndAtMostASecond) {
+  Recorder recorder;
+  DaemonParts with_recorder = parts;
+  with_recorder.outputs = {&recorder};
+  Daemon daemon_r(with_recorder);
+  daemon_r.start();
+  port.clear_sent();
+
+  CommandFrame client = message_request(0x84, 0);
+  store_checksum(client);
+  const Bytes client_frame(client.span().begin(), client.span().end());
+  CommandFrame request = message_request(0x85, 1);
+  store_checksum(request);
+  const Bytes request_frame(request.span().begin(), request.span().end());
+
+  recorder.holding = true;  // half a client frame has come
+  feed(test::announce(1));
+  ASSERT_TRUE(daemon_r.step());
+  EXPECT_EQ(port.sent(), Bytes{});
+  recorder.holding = false;  // its end: the frame goes first, then the request
+  recorder.to_send = client_frame;
+  ASSERT_TRUE(daemon_r.step());
+  EXPECT_TRUE(recorder.sent_ok);
+  Bytes both = client_frame;
+  both.insert(both.end(), request_frame.begin(), request_frame.end());
+  EXPECT_EQ(port.sent(), both);
+
+  port.clear_sent();
+  recorder.holding = true;  // a client that never finishes its frame
+  feed(test::announce(1));
+  ASSERT_TRUE(daemon_r.step());
+  now += 999ms;
+  ASSERT_TRUE(daemon_r.step());
+  EXPECT_EQ(port.sent(), Bytes{});
+  now += 1ms;
+  ASSERT_TRUE(daemon_r.step());
+  EXPECT_EQ(port.sent(), request_frame);
+
+  port.lose_line(EIO);  // a frame for a line that is down is refused
+  ASSERT_TRUE(daemon_r.step());
+  recorder.to_send = client_frame;
+  ASSERT_TRUE(daemon_r.step());
+  EXPECT_FALSE(recorder.sent_ok);
 }
 
 // A line that wakes its reader only once as many bytes wait as the reader asked for (a tty's
@@ -356,13 +492,13 @@ class ThresholdLine final : public SerialPort {
   std::size_t threshold_ = 1;
 };
 
-TEST_F(BridgeTest, ALineThatWakesForWholeFramesStillClosesEachEpochAtTheLast83Byte) {
+TEST_F(DaemonTest, ALineThatWakesForWholeFramesStillClosesEachEpochAtTheLast83Byte) {
   ThresholdLine line(port);
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
-  FdOutput to_pipe(pipe_fds[1], nullptr);
-  Bridge bridge_on_line({line, settings(), "/dev/ttyS0", nullptr, &to_pipe, log, [this] { return now; }});
-  bridge_on_line.start();
+  StdoutOutput to_pipe(pipe_fds[1], log, nullptr);
+  Daemon on_line({line, settings(), "/dev/ttyS0", {&to_pipe}, log, [this] { return now; }});
+  on_line.start();
 
   // Seconds with every message, with 81-83 only, with an 86 (an almanac page, longer than any
   // wait) and stray bytes between frames.
@@ -384,9 +520,9 @@ TEST_F(BridgeTest, ALineThatWakesForWholeFramesStillClosesEachEpochAtTheLast83By
   for (std::size_t i = 0; i < stream.size(); ++i) {
     if (!line.arrive(stream[i])) continue;
     ++wakes;
-    ASSERT_TRUE(bridge_on_line.step());
-    if (bridge_on_line.epochs() != epochs) {
-      epochs = bridge_on_line.epochs();
+    ASSERT_TRUE(on_line.step());
+    if (on_line.epochs() != epochs) {
+      epochs = on_line.epochs();
       closed_at.push_back(i + 1);
     }
   }
@@ -396,21 +532,21 @@ TEST_F(BridgeTest, ALineThatWakesForWholeFramesStillClosesEachEpochAtTheLast83By
   ::close(pipe_fds[1]);
 }
 
-TEST_F(BridgeTest, AStandardOutputThatFailsEndsTheBridgeAndSaysWhy) {
+TEST_F(DaemonTest, AStandardOutputThatFailsEndsTheDaemonAndSaysWhy) {
   ignore_broken_pipe();
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
   ::close(pipe_fds[0]);  // the reader went away
-  FdOutput to_pipe(pipe_fds[1], nullptr);
-  BridgeParts with_stdout = parts;
-  with_stdout.stdout_output = &to_pipe;
-  Bridge failing(with_stdout);
+  StdoutOutput to_pipe(pipe_fds[1], log, nullptr);
+  DaemonParts with_stdout = parts;
+  with_stdout.outputs.push_back(&to_pipe);
+  Daemon failing(with_stdout);
   failing.start();
   feed(test::second_of(45296));
   EXPECT_FALSE(failing.step());
-  EXPECT_EQ(log.str(), "qxnmea: cannot write to standard output: Broken pipe\n");
+  EXPECT_EQ(log.str(), "qxd: cannot write to standard output: Broken pipe\n");
   ::close(pipe_fds[1]);
 }
 
 }  // namespace
-}  // namespace qx::qxnmea
+}  // namespace qx::qxd

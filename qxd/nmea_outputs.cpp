@@ -1,17 +1,29 @@
-#include "outputs.h"
+#include "nmea_outputs.h"
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
-namespace qx::qxnmea {
+namespace qx::qxd {
 
-void PtyOutput::look_for_host() {
+std::string_view epoch_sentences(const EpochEvent& event,
+                                 char (&text)[nmea::kMaxEpochSentences]) {
+  const char* end = nmea::write_sentences(event.epoch, event.facts, text);
+  return {text, static_cast<std::size_t>(end - text)};
+}
+
+void NmeaPtyOutput::epoch(const EpochEvent& event) {
+  char text[nmea::kMaxEpochSentences];
+  put(epoch_sentences(event, text));
+}
+
+void NmeaPtyOutput::look_for_host() {
   host_ = pty_.peer_open();
   if (!host_) pending_.clear();  // for a host that is gone
 }
 
-void PtyOutput::put(std::string_view text) {
+void NmeaPtyOutput::put(std::string_view text) {
   if (!host_) look_for_host();
   if (!host_) return;
   if (pending_.size() + text.size() > kPendingLimit) {
@@ -22,7 +34,16 @@ void PtyOutput::put(std::string_view text) {
   flush();
 }
 
-void PtyOutput::serve(short revents) {
+void NmeaPtyOutput::serve(short revents, bool timed_out, Transmitter& /*transmitter*/) {
+  const auto now = now_();
+  if (timed_out || (!host_ && now >= next_look_)) {
+    next_look_ = now + kLookInterval;
+    look_for_host();
+    if (!host_) return;
+    drain();
+    flush();
+    return;
+  }
   if (!host_ || revents == 0) return;
   if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     look_for_host();
@@ -32,14 +53,7 @@ void PtyOutput::serve(short revents) {
   if ((revents & POLLOUT) != 0) flush();
 }
 
-void PtyOutput::check() {
-  look_for_host();
-  if (!host_) return;
-  drain();
-  flush();
-}
-
-void PtyOutput::drain() {
+void NmeaPtyOutput::drain() {
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(pty_.master_fd(), buffer, sizeof buffer);
@@ -53,7 +67,7 @@ void PtyOutput::drain() {
   }
 }
 
-void PtyOutput::flush() {
+void NmeaPtyOutput::flush() {
   while (!pending_.empty()) {
     const ssize_t n = ::write(pty_.master_fd(), pending_.data(), pending_.size());
     if (n > 0) {
@@ -66,13 +80,21 @@ void PtyOutput::flush() {
   }
 }
 
-pollfd PtyOutput::poll_entry() const {
+pollfd NmeaPtyOutput::poll_entry() const {
   if (!host_) return {-1, 0, 0};
   const short events = pending_.empty() ? POLLIN : static_cast<short>(POLLIN | POLLOUT);
   return {pty_.master_fd(), events, 0};
 }
 
-bool FdOutput::put(std::string_view text) {
+void StdoutOutput::epoch(const EpochEvent& event) {
+  if (error_ != 0) return;
+  char text[nmea::kMaxEpochSentences];
+  if (put(epoch_sentences(event, text)) || error_ == EINTR) return;
+  log_ << "qxd: cannot write to standard output: " << std::strerror(error_) << '\n'
+       << std::flush;
+}
+
+bool StdoutOutput::put(std::string_view text) {
   while (!text.empty()) {
     pollfd p{fd_, POLLOUT, 0};
     const int ready = ::poll(&p, 1, 250);
@@ -97,4 +119,4 @@ bool FdOutput::put(std::string_view text) {
   return true;
 }
 
-}  // namespace qx::qxnmea
+}  // namespace qx::qxd

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# qxnmea with real NMEA clients: rxsim (a southern and western place) -> qxnmea in a terminal ->
+# qxd with real NMEA clients: rxsim (a southern and western place) -> qxd in a terminal ->
 # its pty -> gpsd -> gpspipe -w. gpsd shows 3D fixes with the time and rxsim's position within
 # 1e-5 degrees, and the satellites rxsim tracks; rxsim stopped and started again behind the same
 # link: the bridge says so, recovers, and gpsd has fixes again within 10 s; SIGTERM ends the
@@ -12,7 +12,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 
-e2e_need qxnmea rxsim rawconv
+e2e_need qxd rxsim rawconv
 
 have_clients() { command -v gpsd >/dev/null 2>&1 && command -v gpspipe >/dev/null 2>&1; }
 if ! have_clients && [ "$(id -u)" -eq 0 ] && [ -n "${QX_SOURCE_DIR:-}" ]; then
@@ -90,10 +90,10 @@ wait_bridge() {
 }
 
 # The bridge in a terminal; the pane outlives it to keep its status.
-e2e_start bridge sh -c '"$0" --device "$1" --link "$2" & echo $! > qxnmea.pid; wait $!;
-  echo $? > qxnmea.status; sleep 60' "$E2E_BIN/qxnmea" "$rx_link" "$gps_link"
+e2e_start bridge sh -c '"$0" --device "$1" --nmea "$2" & echo $! > qxd.pid; wait $!;
+  echo $? > qxd.status; sleep 60' "$E2E_BIN/qxd" "$rx_link" "$gps_link"
 wait_bridge "NMEA on /dev/pts/[0-9]+ \\(link $gps_link\\)"
-QXNMEA_PID=$(cat "$E2E_WORK/qxnmea.pid")
+QXD_PID=$(cat "$E2E_WORK/qxd.pid")
 pts=$(readlink "$gps_link")
 [ "$(stat -c %G "$pts")" = dialout ] || e2e_fail "$pts belongs to group $(stat -c %G "$pts")"
 
@@ -176,13 +176,13 @@ wait_bridge "the receiver's line $rx_link is back"
 [ "$(e2e_capture bridge -J | grep -c 'lost the receiver')" = 1 ] || e2e_fail "the loss was said more than once"
 
 # SIGTERM: gone within 2 s, status 143, no link.
-kill -TERM "$QXNMEA_PID"
+kill -TERM "$QXD_PID"
 end=$(($(date +%s%N) + 2000000000))
-while [ ! -s "$E2E_WORK/qxnmea.status" ]; do
-  [ "$(date +%s%N)" -le "$end" ] || e2e_fail "qxnmea still runs 2 s after SIGTERM"
+while [ ! -s "$E2E_WORK/qxd.status" ]; do
+  [ "$(date +%s%N)" -le "$end" ] || e2e_fail "qxd still runs 2 s after SIGTERM"
   sleep 0.05
 done
-[ "$(cat "$E2E_WORK/qxnmea.status")" = 143 ] || e2e_fail "qxnmea ended with $(cat "$E2E_WORK/qxnmea.status")"
+[ "$(cat "$E2E_WORK/qxd.status")" = 143 ] || e2e_fail "qxd ended with $(cat "$E2E_WORK/qxd.status")"
 [ ! -L "$gps_link" ] || e2e_fail "the link $gps_link is still there"
 
 stop_gpsd

@@ -1,4 +1,4 @@
-// The receiver's side of the line for the bridge tests: whole frames of types 81-84 and 0x01, as
+// The receiver's side of the line for the daemon tests: whole frames of types 81-84 and 0x01, as
 // the receiver sends them, for one second of a 3D fix at 22.9068 S 43.1729 W, 11 m, 12.3 km/h
 // heading 359.90, PDOP 1.5 HDOP 1.2 VDOP 0.9, four satellites in the fix, UTC 2026-03-01 and a
 // time of day of the caller's choosing; two channels tracking.
@@ -12,7 +12,7 @@
 
 #include "frame.h"
 
-namespace qx::qxnmea::test {
+namespace qx::qxd::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -113,4 +113,4 @@ inline std::string sentence(const std::string& body) {
   return "$" + body + "*" + kHex[sum >> 4] + kHex[sum & 0xF] + "\r\n";
 }
 
-}  // namespace qx::qxnmea::test
+}  // namespace qx::qxd::test

@@ -1,4 +1,4 @@
-// qxnmea's command line: what each accepted form sets, and every refusal with its one line.
+// qxd's command line: what each accepted form sets, and every refusal with its one line.
 #include "options.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace qx::qxnmea {
+namespace qx::qxd {
 namespace {
 
 struct Parsed {
@@ -24,23 +24,23 @@ Parsed parse(std::vector<std::string> args) {
   return parsed;
 }
 
-TEST(QxnmeaOptions, AcceptedFormsSetTheLineAndTheOutputs) {
+TEST(QxdOptions, AcceptedFormsSetTheLineAndTheOutputs) {
   struct Row {
     const char* legend;
     std::vector<std::string> args;
     int port;
     std::optional<std::string> device;
     int baud;
-    std::optional<std::string> link;
+    std::optional<std::string> nmea;
     bool to_stdout;
   } rows[] = {
-      {"defaults: COM1 at 9600", {"--link", "/tmp/gps0"}, 0, {}, 9600, "/tmp/gps0", false},
+      {"defaults: COM1 at 9600", {"--nmea", "/tmp/gps0"}, 0, {}, 9600, "/tmp/gps0", false},
       {"COM2, any case, value after =", {"--port=com2", "--stdout"}, 1, {}, 9600, {}, true},
       {"port by number", {"--port", "2", "--stdout"}, 1, {}, 9600, {}, true},
       {"a device and a rate", {"--device", "/dev/ttyUSB0", "--baud", "4800", "--stdout"}, 0,
        "/dev/ttyUSB0", 4800, {}, true},
       {"both outputs, the later --baud wins",
-       {"--baud=1200", "--link=gps", "--stdout", "--baud", "19200"}, 0, {}, 19200, "gps", true},
+       {"--baud=1200", "--nmea=gps", "--stdout", "--baud", "19200"}, 0, {}, 19200, "gps", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.legend);
@@ -50,14 +50,14 @@ TEST(QxnmeaOptions, AcceptedFormsSetTheLineAndTheOutputs) {
     EXPECT_EQ(o.port_number, row.port);
     EXPECT_EQ(o.device, row.device);
     EXPECT_EQ(o.baud, row.baud);
-    EXPECT_EQ(o.link, row.link);
+    EXPECT_EQ(o.nmea, row.nmea);
     EXPECT_EQ(o.to_stdout, row.to_stdout);
     EXPECT_EQ(p.out, "");
     EXPECT_EQ(p.err, "");
   }
 }
 
-TEST(QxnmeaOptions, HelpAndVersionAreAnsweredAnywhere) {
+TEST(QxdOptions, HelpAndVersionAreAnsweredAnywhere) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"--baud", "300", "--help"}}) {
     const Parsed p = parse(args);
@@ -66,23 +66,24 @@ TEST(QxnmeaOptions, HelpAndVersionAreAnsweredAnywhere) {
     EXPECT_EQ(p.out, usage_text());
     EXPECT_EQ(p.err, "");
   }
-  const Parsed v = parse({"--link", "x", "--version"});
+  const Parsed v = parse({"--nmea", "x", "--version"});
   EXPECT_EQ(v.result.exit_code, 0);
-  EXPECT_TRUE(v.out.starts_with("qxnmea (qx770-tools) ")) << v.out;
+  EXPECT_TRUE(v.out.starts_with("qxd (qx770-tools) ")) << v.out;
 }
 
-TEST(QxnmeaOptions, ABadCommandLineIsNamedAndGetsTheUsage) {
+TEST(QxdOptions, ABadCommandLineIsNamedAndGetsTheUsage) {
   struct Row {
     std::vector<std::string> args;
     const char* said;
   } rows[] = {
-      {{}, "nothing to write to: give --link PATH, --stdout or both"},
-      {{"--port", "COM1"}, "nothing to write to: give --link PATH, --stdout or both"},
+      {{}, "no output: give at least one of --nmea PATH, --stdout"},
+      {{"--port", "COM1"}, "no output: give at least one of --nmea PATH, --stdout"},
       {{"--stdout", "--port", "COM3"}, "--port takes COM1 or COM2, not 'COM3'"},
       {{"--stdout", "--baud", "300"}, "--baud takes 1200, 2400, 4800, 9600 or 19200, not '300'"},
       {{"--stdout", "--baud", "9600x"}, "--baud takes 1200, 2400, 4800, 9600 or 19200, not '9600x'"},
-      {{"--stdout", "--link"}, "--link needs a value"},
-      {{"--stdout", "--link="}, "--link needs a path"},
+      {{"--stdout", "--nmea"}, "--nmea needs a value"},
+      {{"--stdout", "--nmea="}, "--nmea needs a path"},
+      {{"--link", "/tmp/gps0"}, "unknown option '--link'"},
       {{"--stdout", "--device", ""}, "--device needs a path"},
       {{"--stdout=yes"}, "--stdout takes no value"},
       {{"--stdout", "-x"}, "unknown option '-x'"},
@@ -97,9 +98,9 @@ TEST(QxnmeaOptions, ABadCommandLineIsNamedAndGetsTheUsage) {
     EXPECT_FALSE(p.result.options.has_value());
     EXPECT_EQ(p.result.exit_code, 2);
     EXPECT_EQ(p.out, "");
-    EXPECT_EQ(p.err, std::string("qxnmea: ") + row.said + "\n" + usage_text());
+    EXPECT_EQ(p.err, std::string("qxd: ") + row.said + "\n" + usage_text());
   }
 }
 
 }  // namespace
-}  // namespace qx::qxnmea
+}  // namespace qx::qxd

@@ -1,0 +1,110 @@
+// qxd: the command line, the receiver's port, the outputs and the signals around the daemon,
+// and how the run ends: SIGINT/SIGTERM/SIGHUP -> every link removed and every output flushed
+// and closed, then the signal raised again with its default action (the shell sees 128 + n, a
+// service manager a clean stop); an output that cannot be made, or standard output that cannot
+// be written -> the reason on stderr, status 1.
+#include <unistd.h>
+
+#include <csignal>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "daemon.h"
+#include "linked_pty.h"
+#include "nmea_outputs.h"
+#include "options.h"
+#include "posix_serial_port.h"
+#include "program_info.h"
+#include "signals.h"
+
+namespace {
+
+using namespace qx::qxd;
+
+// What the outputs own (ptys, files) and the outputs themselves, in the daemon's order.
+struct Outputs {
+  std::vector<std::unique_ptr<qx::LinkedPty>> ptys;
+  std::vector<std::unique_ptr<Output>> list;
+  std::string said;  // where they go, for the first line on the log
+
+  std::vector<Output*> pointers() const {
+    std::vector<Output*> out;
+    for (const auto& output : list) out.push_back(output.get());
+    return out;
+  }
+  void add(std::unique_ptr<Output> output, const std::string& where) {
+    list.push_back(std::move(output));
+    said += (said.empty() ? "" : "; ") + where;
+  }
+};
+
+// One output per option given. A new output gets its option in options.h and one block here.
+Outputs make_outputs(const Options& options, const std::function<bool()>& stopping) {
+  Outputs outputs;
+  if (options.nmea) {
+    auto& pty = outputs.ptys.emplace_back(
+        std::make_unique<qx::LinkedPty>(options.nmea, qx::PtyAccess::serial_group));
+    if (!pty->access_problem().empty()) {
+      std::cerr << "qxd: " << pty->access_problem() << "; a gpsd that runs as group "
+                << qx::kSerialGroup << " cannot open it\n";
+    }
+    outputs.add(std::make_unique<NmeaPtyOutput>(*pty),
+                "NMEA on " + pty->path() + " (link " + *options.nmea + ")");
+  }
+  if (options.to_stdout) {
+    outputs.add(std::make_unique<StdoutOutput>(STDOUT_FILENO, std::cerr, stopping),
+                "NMEA on standard output");
+  }
+  return outputs;
+}
+
+// 0, or the signal that ended the run.
+int run(const Options& options, qx::SignalHandlers& signals) {
+  const auto stopping = [] { return qx::pending_signal() != 0; };
+  Outputs outputs = make_outputs(options, stopping);
+
+  const std::string device = options.device ? *options.device
+                                            : qx::serial_device_from_env(options.port_number);
+  qx::PosixSerialPort port([&device](int) { return device; });
+  std::cerr << "qxd: receiver on " << device << " at " << options.baud << " baud; "
+            << outputs.said << std::endl;
+
+  qx::SerialSettings settings;
+  settings.port_number = options.port_number;
+  settings.baud = options.baud;
+  Daemon daemon({port, settings, device, outputs.pointers(), std::cerr});
+  const bool ran =
+      run_daemon(daemon, signals.wake_fd(), stopping, [&signals] { signals.drain_wake(); });
+  // A signal ends the run as a signal even when it stopped a write to standard output.
+  if (const int signo = qx::pending_signal(); signo != 0) return signo;
+  return ran ? 0 : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args = qx::cli::arguments(argc, argv);
+  const ParseResult parsed = parse_options(args, std::cout, std::cerr);
+  if (!parsed.options) return parsed.exit_code;
+  int signo = -1;
+  try {
+    qx::SignalHandlers signals(/*job_control=*/false);
+    qx::ignore_broken_pipe();
+    signo = run(*parsed.options, signals);
+  } catch (const std::exception& e) {
+    std::cerr << "qxd: " << e.what() << '\n';
+  } catch (...) {
+    std::cerr << "qxd: unexpected error\n";
+  }
+  // Everything is closed and every link removed by now (the handlers too): the signal that
+  // ended the run takes its default action.
+  if (signo > 0) {
+    std::cout.flush();
+    std::signal(signo, SIG_DFL);
+    std::raise(signo);
+    return 128 + signo;  // not reached for the signals that end a process
+  }
+  return signo == 0 ? 0 : 1;
+}
