@@ -20,6 +20,7 @@ bool is_critical_device_error(std::error_code cause) {
     case EIO:
     case EDQUOT:
     case EROFS:
+    case EFBIG:  // past the file size limit: the disk is full as far as the file can tell
       return true;
     default:
       return false;
@@ -49,7 +50,7 @@ void save_failed(Context& context, std::string_view name, std::error_code cause)
 
 bool save_file(Context& context, const char* name, std::span<const std::uint8_t> bytes) {
   std::error_code cause;
-  if (file_io::replace_file(context.file(name), bytes, cause)) return true;
+  if (file_io::replace_file(context.file(name), bytes, cause, *context.file_calls)) return true;
   save_failed(context, name, cause);
   return false;
 }

@@ -15,6 +15,7 @@
 #include "almanac_pages.h"
 #include "clock.h"
 #include "commands.h"
+#include "file_io.h"
 #include "frame_reader.h"
 #include "log_config.h"
 #include "message_decoder.h"
@@ -42,6 +43,8 @@ struct Context {
   FrameReader& reader;
   const Clock& clock;
   std::filesystem::path dir;  // the working folder: every file the program reads or writes
+  // The system calls behind the saved files and the logs (tests watch them).
+  file_io::FileCalls* file_calls = &file_io::system_file_calls();
 
   // Every notice shown on row 25, each once in the order first shown, for stderr at exit.
   std::vector<std::string> notices;
@@ -67,7 +70,7 @@ struct Context {
   int attr(int entry) const { return palette[entry]; }
 };
 
-// ENOSPC, EIO, EDQUOT, EROFS: a device that failed under a write, flush or close.
+// ENOSPC, EIO, EDQUOT, EROFS, EFBIG: a device that failed under a write, flush or close.
 bool is_critical_device_error(std::error_code cause);
 
 // The one place a failed file operation is reported: a critical cause turns every ON log to

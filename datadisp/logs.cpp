@@ -174,6 +174,7 @@ class DatadispLogs final : public Logs {
     if (l.writer == nullptr) return true;
     const bool ok = l.writer->close();
     const std::error_code cause = l.writer->error();
+    note_cut_failure(kind, l.writer->cut_error());
     l.writer.reset();
     if (!ok) {
       note_failure(kind, cause);
@@ -188,11 +189,18 @@ class DatadispLogs final : public Logs {
     Log& l = log(kind);
     const std::error_code cause = l.writer->error();
     l.writer->close();
+    note_cut_failure(kind, l.writer->cut_error());
     l.writer.reset();
     l.state = LogState::error;
     note_failure(kind, cause);
     file_operation_failed(context_, cause);
     if (!is_critical_device_error(cause)) status_line_draw(context_);
+  }
+
+  void note_cut_failure(LogKind kind, std::error_code cause) {
+    if (!cause) return;
+    failures_.push_back(std::string("could not cut the ") + title(kind) + " " + log(kind).name +
+                        " back to its last whole record: " + cause.message());
   }
 
   void note_failure(LogKind kind, std::error_code cause) {
@@ -209,6 +217,12 @@ class DatadispLogs final : public Logs {
 }  // namespace
 
 std::unique_ptr<Logs> make_datadisp_logs(Context& context, LogWriterOpener opener) {
+  if (!opener) {
+    opener = [&context](const std::filesystem::path& path, LogOpenMode mode,
+                        std::error_code& cause) {
+      return open_log_file(path, mode, cause, *context.file_calls);
+    };
+  }
   return std::make_unique<DatadispLogs>(context, std::move(opener));
 }
 
