@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "almanac_fixture.h"
+#include "full_disk.h"
 
 namespace qx {
 namespace {
@@ -198,6 +199,31 @@ TEST(ReplaceFile, AFolderWithoutFlushIsNoFailure) {
     EXPECT_EQ(test::read_bytes(file), kNew);
   }
 }
+
+class ReplaceFileOnAFullDisk : public ::testing::TestWithParam<test::FullDiskKind> {};
+
+TEST_P(ReplaceFileOnAFullDisk, KeepsTheOldFileAndNoTemporary) {
+  const test::FullDiskKind kind = GetParam();
+  const bool ran = test::run_on_full_disk(kind, 16384, [&](const fs::path& dir) {
+    const fs::path file = dir / "sched.dat";
+    test::write_bytes(file, kOld);
+    std::error_code cause;
+    EXPECT_FALSE(file_io::replace_file(file, std::vector<std::uint8_t>(40000, 'x'), cause));
+    EXPECT_EQ(cause, std::error_code(test::full_disk_errno(kind), std::generic_category()))
+        << cause.message();
+    EXPECT_EQ(test::read_bytes(file), kOld);
+    EXPECT_EQ(test::names_in(dir), std::vector<std::string>{"sched.dat"});
+  });
+  if (!ran) GTEST_SKIP() << "no " << kind << " here";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, ReplaceFileOnAFullDisk,
+                         ::testing::Values(test::FullDiskKind::tmpfs,
+                                           test::FullDiskKind::file_size_limit),
+                         [](const auto& info) {
+                           return info.param == test::FullDiskKind::tmpfs ? "tmpfs"
+                                                                          : "file_size_limit";
+                         });
 
 TEST(WriteAll, GoesOnAfterAShortWriteAndEintr) {
   test::ScratchDir dir;

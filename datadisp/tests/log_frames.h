@@ -3,12 +3,17 @@
 // /dev/full (the only device a test writes to, and only through a link).
 #pragma once
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "datadisp_fixture.h"
+#include "file_io.h"
 #include "frame.h"
 
 namespace qx::datadisp::testing {
@@ -51,5 +56,70 @@ inline std::string text_of(const std::optional<Bytes>& bytes) {
 inline void link_to_dev_full(const std::filesystem::path& link) {
   std::filesystem::create_symlink("/dev/full", link);
 }
+
+// The real system calls, each noted with the name of its file ("open setup.dat.tmp",
+// "write setup.dat.tmp", "fsync setup.dat.tmp", "close setup.dat.tmp", "rename setup.dat.tmp",
+// "open DIR", "fsync DIR", "close DIR"), and failures on demand for the file named `target`:
+// its writes stop after `room` bytes (a short write, then `write_errno`), its ftruncate fails
+// with `ftruncate_errno` and its close with `close_errno` (when not 0).
+class WatchedFileCalls final : public file_io::FileCalls {
+ public:
+  explicit WatchedFileCalls(std::string target = "") : target_(std::move(target)) {}
+  std::size_t room = SIZE_MAX;
+  int write_errno = ENOSPC;
+  int ftruncate_errno = 0;
+  int close_errno = 0;
+  std::vector<std::string> calls;
+
+  int open(const char* path, int flags, mode_t mode) override {
+    const std::string name =
+        (flags & O_DIRECTORY) != 0 ? "DIR" : std::filesystem::path(path).filename().string();
+    calls.push_back("open " + name);
+    const int fd = FileCalls::open(path, flags, mode);
+    if (fd >= 0) names_[fd] = name;
+    return fd;
+  }
+  ssize_t write(int fd, const void* data, std::size_t size) override {
+    calls.push_back("write " + names_[fd]);
+    if (names_[fd] == target_) {
+      if (room == 0) {
+        errno = write_errno;
+        return -1;
+      }
+      size = std::min(size, room);
+      room -= size;
+    }
+    return FileCalls::write(fd, data, size);
+  }
+  int fsync(int fd) override {
+    calls.push_back("fsync " + names_[fd]);
+    return FileCalls::fsync(fd);
+  }
+  int ftruncate(int fd, off_t length) override {
+    calls.push_back("ftruncate " + names_[fd]);
+    if (names_[fd] == target_ && ftruncate_errno != 0) return fail(ftruncate_errno);
+    return FileCalls::ftruncate(fd, length);
+  }
+  int close(int fd) override {
+    const std::string name = names_[fd];
+    calls.push_back("close " + name);
+    names_.erase(fd);
+    const int result = FileCalls::close(fd);
+    if (name == target_ && close_errno != 0) return fail(close_errno);
+    return result;
+  }
+  int rename(const char* from, const char* to) override {
+    calls.push_back("rename " + std::filesystem::path(from).filename().string());
+    return FileCalls::rename(from, to);
+  }
+
+ private:
+  static int fail(int error) {
+    errno = error;
+    return -1;
+  }
+  std::string target_;
+  std::map<int, std::string> names_;
+};
 
 }  // namespace qx::datadisp::testing

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "datadisp_fixture.h"
+#include "full_disk.h"
 #include "log_frames.h"
 #include "log_writer.h"
 
@@ -283,6 +284,103 @@ TEST(LogFailure, FullDeviceAtTheFirstRecord) {
   EXPECT_NE(failures[0].find("data log oem.log"), std::string::npos) << failures[0];
   EXPECT_NE(failures[0].find(std::generic_category().message(ENOSPC)), std::string::npos)
       << failures[0];
+}
+
+// A real disk that fills while logging: the file ends with the last whole record (or frame),
+// never with the first bytes of the one that failed, and the log is ERROR.
+class LogOnAFullDisk
+    : public ::testing::TestWithParam<std::tuple<test::FullDiskKind, LogKind>> {};
+
+TEST_P(LogOnAFullDisk, EndsWithTheLastWholeRecord) {
+  const auto [disk, kind] = GetParam();
+  const bool ran = test::run_on_full_disk(disk, 16384, [&, kind = kind](const std::filesystem::path&) {
+    std::vector<int> items;
+    for (int item = 0; item < 30; ++item) items.push_back(item);
+    items.push_back(32);  // type 83 frames in the raw log
+    LogRig rig(items);
+    rig.key(kind == LogKind::data ? key::kF5 : key::kF6);
+    rig.run();
+    const std::string name = kind == LogKind::data ? rig.data_name : rig.raw_name;
+    const auto state = [&] { return rig.program().logs().state(kind); };
+    ASSERT_EQ(state(), LogState::on);
+    std::uintmax_t whole = 0;
+    for (int frame = 0; frame < 5000 && state() == LogState::on; ++frame) {
+      whole = std::filesystem::file_size(rig.path(name));
+      rig.receive(msg83());
+      rig.run();
+    }
+    ASSERT_EQ(state(), LogState::error);
+    const std::string text = rig.file(name);
+    EXPECT_GT(whole, 0u);
+    EXPECT_EQ(text.size(), whole);
+    if (kind == LogKind::data) {
+      EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    } else {
+      EXPECT_EQ(text.size() % msg83().size(), 0u);
+    }
+    const std::vector<std::string> failures = rig.program().close();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find(std::generic_category().message(test::full_disk_errno(disk))),
+              std::string::npos)
+        << failures[0];
+  });
+  if (!ran) GTEST_SKIP() << "no " << disk << " here";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothDisksBothLogs, LogOnAFullDisk,
+    ::testing::Combine(::testing::Values(test::FullDiskKind::tmpfs,
+                                         test::FullDiskKind::file_size_limit),
+                       ::testing::Values(LogKind::data, LogKind::raw)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param) == test::FullDiskKind::tmpfs ? "tmpfs"
+                                                                               : "size_limit") +
+             (std::get<1>(info.param) == LogKind::data ? "_data" : "_raw");
+    });
+
+// The real log file with a failing step underneath.
+TEST(LogFailure, RealCloseThatFailsGivesErrorAndIsSaid) {
+  LogRig rig({12});
+  WatchedFileCalls calls("oem.log");
+  calls.close_errno = EIO;
+  rig.context().file_calls = &calls;
+  rig.key(key::kF5);
+  rig.receive_later(msg83());
+  rig.keys({key::kEsc, key::kF5, key::kF10});  // the frame is read in the pass of the Esc
+  const RunResult result = rig.program().run();
+  EXPECT_EQ(rig.data(), LogState::error);  // not OFF: the record may not be on the disk
+  EXPECT_EQ(rig.file("oem.log"), "PDOP = 0.00\r\n");
+  EXPECT_EQ(result.report(), "datadisp: could not write the data log oem.log: " +
+                                 std::generic_category().message(EIO) + "\n");
+}
+
+TEST(LogFailure, ACutThatFailsIsSaidAtExit) {
+  LogRig rig({12});
+  WatchedFileCalls calls("oem.log");
+  calls.room = 13 + 5;  // one record and a piece of the next
+  calls.ftruncate_errno = EIO;
+  rig.context().file_calls = &calls;
+  rig.key(key::kF5);
+  rig.receive_later(concat({msg83(), msg83()}));
+  rig.keys({key::kEsc, key::kEsc, key::kF10});  // a pass for each frame
+  const RunResult result = rig.program().run();
+  EXPECT_EQ(rig.data(), LogState::error);
+  EXPECT_EQ(result.log_failures,
+            (std::vector<std::string>{
+                "could not cut the data log oem.log back to its last whole record: " +
+                    std::generic_category().message(EIO),
+                "could not write the data log oem.log: " +
+                    std::generic_category().message(ENOSPC)}));
+  // Where the cut works, the piece goes.
+  LogRig cut({12});
+  WatchedFileCalls roomy("oem.log");
+  roomy.room = 13 + 5;
+  cut.context().file_calls = &roomy;
+  cut.key(key::kF5);
+  cut.receive_later(concat({msg83(), msg83()}));
+  cut.run();
+  EXPECT_EQ(cut.file("oem.log"), "PDOP = 0.00\r\n");
+  EXPECT_TRUE(cut.program().close().size() == 1u);
 }
 
 // A writer whose steps fail on demand.

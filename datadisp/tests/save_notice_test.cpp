@@ -7,6 +7,7 @@
 #include <string>
 
 #include "datadisp_fixture.h"
+#include "full_disk.h"
 #include "log_frames.h"
 
 namespace qx::datadisp::testing {
@@ -92,6 +93,49 @@ INSTANTIATE_TEST_SUITE_P(EverySavedFile, SaveNotice, ::testing::ValuesIn(kSaves)
 INSTANTIATE_TEST_SUITE_P(EveryFileSavedWhileLogging, SaveWhileLogging,
                          ::testing::Values(kSaves[0], kSaves[1], kSaves[3], kSaves[4], kSaves[5]),
                          case_name);
+
+// What survives a power loss: the bytes on the disk before the name, the name before the end.
+TEST_F(DatadispFixture, SaveWritesFlushesRenamesThenFlushesTheFolder) {
+  WatchedFileCalls calls;
+  context().file_calls = &calls;
+  keys({'4', key::kF3});
+  run();
+  EXPECT_EQ(calls.calls, (std::vector<std::string>{
+                             "open setup.dat.tmp", "write setup.dat.tmp", "fsync setup.dat.tmp",
+                             "close setup.dat.tmp", "rename setup.dat.tmp", "open DIR",
+                             "fsync DIR", "close DIR"}));
+  EXPECT_TRUE(read_file("setup.dat").has_value());
+  EXPECT_FALSE(program().windows().notice_shown());
+}
+
+class SaveOnAFullDisk : public ::testing::TestWithParam<test::FullDiskKind> {};
+
+TEST_P(SaveOnAFullDisk, IsSaidWithItsCause) {
+  const test::FullDiskKind disk = GetParam();
+  // Under the file size limit each file has 64 bytes: setup.dat needs more.
+  const bool ran = test::run_on_full_disk(disk, 64, [&](const std::filesystem::path& dir) {
+    DatadispRig rig;
+    test::fill_up(dir);
+    std::string shown;
+    rig.keys({'4', key::kF3});
+    rig.then([&] { shown = rig.row(25); });
+    rig.run();
+    EXPECT_NE(shown.find("Cannot save setup.dat: " +
+                         std::generic_category().message(test::full_disk_errno(disk))),
+              std::string::npos)
+        << shown;
+    EXPECT_FALSE(rig.read_file("setup.dat").has_value());
+  });
+  if (!ran) GTEST_SKIP() << "no " << disk << " here";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, SaveOnAFullDisk,
+                         ::testing::Values(test::FullDiskKind::tmpfs,
+                                           test::FullDiskKind::file_size_limit),
+                         [](const auto& info) {
+                           return info.param == test::FullDiskKind::tmpfs ? "tmpfs"
+                                                                          : "file_size_limit";
+                         });
 
 TEST_F(DatadispFixture, NoticeKeyActsAsUsualAndTheLineGoesToStderrOnce) {
   std::filesystem::create_directory(path("setup.dat.tmp"));  // cannot be opened: not critical

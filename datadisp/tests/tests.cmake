@@ -1,10 +1,11 @@
 # Program and unit tests of datadisp, one executable per part so each builds on its own.
 # qx_datadisp_test(datadisp_NAME_tests tests/NAME_test.cpp ...) links datadisp_lib and reaches
-# the program-test fixture (tests/datadisp_fixture.h) and the protocol's frame builders
-# (test_frames.h).
+# the program-test fixture (tests/datadisp_fixture.h), the protocol's frame builders
+# (test_frames.h) and the platform's test helpers (full_disk.h).
 set(QX_DATADISP_TEST_INCLUDES
   ${CMAKE_CURRENT_LIST_DIR}
-  ${CMAKE_SOURCE_DIR}/protocol/tests)
+  ${CMAKE_SOURCE_DIR}/protocol/tests
+  ${CMAKE_SOURCE_DIR}/platform/tests)
 
 function(qx_datadisp_test name)
   qx_add_test(${name} SOURCES ${ARGN} LIBS datadisp_lib)
