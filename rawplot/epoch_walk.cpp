@@ -13,13 +13,13 @@ namespace {
 constexpr std::int64_t kDay = 86400;
 constexpr std::uint8_t kMode3dFix = 4;
 
-// The position of an epoch without a fix: the exports give positions only with one, so ask them
-// about the same 81 as if the receiver had said "3D fixes".
-std::optional<Position> held_position(const Epoch& epoch) {
+// The position and velocity of an epoch without a fix: the exports give them only with one, so
+// ask them about the same 81 as if the receiver had said "3D fixes".
+EpochFacts held_facts(const Epoch& epoch) {
   Epoch held = epoch;
   held.mode_seen = true;
   held.receiver_mode = kMode3dFix;
-  return epoch_facts(held).position;
+  return epoch_facts(held);
 }
 
 // Reads "D" digits into `value`; true when all of them are digits.
@@ -81,9 +81,13 @@ WalkResult walk_log(std::FILE* log, const TimeSelection& selection,
     const UtcSeconds t = utc_seconds(*facts.utc);
     if (!selection.contains(t)) continue;
     const bool gap = gaps.step(epoch.tow) && have_previous;
-    const std::optional<Position> position =
-        facts.position || facts.fix.kind != FixKind::none ? facts.position : held_position(epoch);
-    on_epoch(PlotEpoch{epoch, facts, t, gap, previous, position});
+    PlotEpoch plotted{epoch, facts, t, gap, previous, facts.position, facts.velocity};
+    if (facts.fix.kind == FixKind::none) {
+      const EpochFacts held = held_facts(epoch);
+      if (!plotted.position) plotted.position = held.position;
+      plotted.velocity = held.velocity;
+    }
+    on_epoch(plotted);
     previous = t;
     have_previous = true;
   }

@@ -37,6 +37,8 @@ struct PlotEpoch {
   // The position the 81 holds, by the exports' rules, with a fix or without one (a receiver
   // without a fix may still report where it thinks it is); none when the 81 holds none.
   std::optional<Position> position;
+  // The speed and course the 81 holds, likewise with a fix or without one.
+  std::optional<Velocity> velocity;
 };
 
 struct WalkResult {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace qx::rawplot {
 
@@ -19,12 +20,12 @@ Rect plot_area(const Rect& panel, double title, double left, double right, doubl
 
 }  // namespace
 
-PageLayout page_layout(int width, int height) {
+PageLayout page_layout(double width, double height) {
   PageLayout l;
   l.width = width;
   l.height = height;
   const double s = std::clamp(
-      std::min(width / double(kDefaultWidth), height / double(kDefaultHeight)), 0.7, 2.5);
+      std::min(width / kDefaultWidth, height / kDefaultHeight), 0.7, 2.5);
   l.scale = s;
   l.font = 13 * s;
   const double margin = 16 * s;
@@ -46,23 +47,34 @@ PageLayout page_layout(int width, int height) {
   l.sky_cx = std::round(l.sky_panel.x + left_w / 2);
   l.sky_cy = std::round(l.sky_panel.y + title + sky_room_h / 2);
 
-  // Right column: four time panels over one axis.
+  // Right column: the time panels over one axis, the fix kind strip last.
   const double right_x = margin + left_w + 28 * s;
   const double right_w = width - margin - right_x;
   const double axis_h = 42 * s;  // the time labels (time and date lines)
   const double gap = 10 * s;
-  const double room = bottom - top - axis_h - 3 * gap;
-  const double share[4] = {0.21, 0.29, 0.29, 0.21};
-  Rect* panels[4] = {&l.altitude_panel, &l.sats_panel, &l.signal_panel, &l.error_panel};
-  Rect* plots[4] = {&l.altitude_plot, &l.sats_plot, &l.signal_plot, &l.error_plot};
+  const double fix_h = std::round(title + 14 * s);
+  struct Share {
+    Rect* panel;
+    Rect* plot;
+    double share;
+  };
+  const Share panels[] = {{&l.altitude_panel, &l.altitude_plot, 0.14},
+                          {&l.speed_panel, &l.speed_plot, 0.15},
+                          {&l.sats_panel, &l.sats_plot, 0.15},
+                          {&l.dop_panel, &l.dop_plot, 0.14},
+                          {&l.signal_panel, &l.signal_plot, 0.27},
+                          {&l.error_panel, &l.error_plot, 0.15}};
+  const double room = bottom - top - axis_h - fix_h - static_cast<double>(std::size(panels)) * gap;
   double y = top;
-  for (int i = 0; i < 4; ++i) {
-    const double h = std::round(room * share[i]);
-    *panels[i] = {right_x, y, right_w, h};
-    *plots[i] = plot_area(*panels[i], title, 58 * s, 52 * s, 0);
+  for (const Share& p : panels) {
+    const double h = std::round(room * p.share);
+    *p.panel = {right_x, y, right_w, h};
+    *p.plot = plot_area(*p.panel, title, 58 * s, 52 * s, 0);
     y += h + gap;
   }
-  l.time_labels_y = l.error_plot.bottom() + 6 * s;
+  l.fix_panel = {right_x, y, right_w, fix_h};
+  l.fix_plot = plot_area(l.fix_panel, title, 58 * s, 52 * s, 0);
+  l.time_labels_y = l.fix_plot.bottom() + 6 * s;
   return l;
 }
 

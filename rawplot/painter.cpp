@@ -1,5 +1,8 @@
 #include "painter.h"
 
+#include <cmath>
+#include <cstddef>
+
 namespace qx::rawplot {
 
 namespace {
@@ -9,6 +12,12 @@ namespace {
 constexpr double kCapHeight = 0.73;
 
 }  // namespace
+
+std::uint32_t pack_rgb(const Rgb& c) {
+  return static_cast<std::uint32_t>(std::lround(c.r * 255)) << 16 |
+         static_cast<std::uint32_t>(std::lround(c.g * 255)) << 8 |
+         static_cast<std::uint32_t>(std::lround(c.b * 255));
+}
 
 Painter::Painter(cairo_t* cr, double scale) : cr_(cr), scale_(scale) {
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
@@ -76,6 +85,24 @@ void Painter::frame(double x, double y, double w, double h, double width) {
 void Painter::fill_rect(double x, double y, double w, double h) {
   cairo_rectangle(cr_, x, y, w, h);
   cairo_fill(cr_);
+}
+
+void Painter::pixels(double x, double y, int width, int height,
+                     const std::function<std::uint32_t(int, int)>& pixel) {
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_flush(image);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  for (int row = 0; row < height && data != nullptr; ++row) {
+    auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+    for (int column = 0; column < width; ++column) out[column] = pixel(column, row);
+  }
+  cairo_surface_mark_dirty(image);
+  cairo_set_source_surface(cr_, image, x, y);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr_, x, y, width, height);
+  cairo_fill(cr_);
+  cairo_surface_destroy(image);
 }
 
 }  // namespace qx::rawplot

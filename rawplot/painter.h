@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "plot_data.h"
@@ -20,12 +22,19 @@ inline constexpr Rgb kGapShade = rgb(0xF3EAD6);
 inline constexpr Rgb kEmptyStrip = rgb(0xF2F2F2);
 inline constexpr Rgb kTrackLine = rgb(0x7A7A7A);
 inline constexpr Rgb kAltitude = rgb(0x1F6FB4);
+inline constexpr Rgb kSpeed = rgb(0x17877A);
+inline constexpr Rgb kCourse = rgb(0xB05FA8);
 inline constexpr Rgb kSats = rgb(0x4A4A4A);
+inline constexpr Rgb kSatsTracked = rgb(0x4C8DD0);
+inline constexpr Rgb kSatsAboveMask = rgb(0xB2B2B2);
 inline constexpr Rgb kPdop = rgb(0xD62728);
 inline constexpr Rgb kHdop = rgb(0xF08A0B);
 inline constexpr Rgb kVdop = rgb(0x2C9FC8);
 inline constexpr Rgb kError = rgb(0x8C564B);
 }  // namespace palette
+
+// 0xRRGGBB of a colour.
+std::uint32_t pack_rgb(const Rgb& c);
 
 struct TextBox {
   double x = 0, y = 0, w = 0, h = 0;
@@ -55,6 +64,10 @@ class Painter {
   void line(double x0, double y0, double x1, double y1, double width);
   void frame(double x, double y, double w, double h, double width);
   void fill_rect(double x, double y, double w, double h);
+  // An image of `width` x `height` pixels, each 0xRRGGBB from `pixel(x, y)`, drawn with its top
+  // left at (x, y), one pixel per page unit, unsmoothed. An image is one element in SVG and PDF.
+  void pixels(double x, double y, int width, int height,
+              const std::function<std::uint32_t(int, int)>& pixel);
 
  private:
   cairo_t* cr_;

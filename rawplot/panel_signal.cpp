@@ -22,12 +22,6 @@ struct StripRows {
   double middle(int k) const { return top + k * (height + gap) + height / 2; }
 };
 
-std::uint32_t pack(const Rgb& c) {
-  return static_cast<std::uint32_t>(std::lround(c.r * 255)) << 16 |
-         static_cast<std::uint32_t>(std::lround(c.g * 255)) << 8 |
-         static_cast<std::uint32_t>(std::lround(c.b * 255));
-}
-
 double luminance(const Rgb& c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
 
 const SignalStrips::Cell& cell(const PlotData& d, int channel, double column) {
@@ -42,35 +36,15 @@ void draw_strips(Painter& p, const Rect& plot, const PlotData& d, const ValueSca
                  const StripRows& rows) {
   const int width = static_cast<int>(d.signal.columns());
   const int height = std::max(1, static_cast<int>(std::round(plot.h)));
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_surface_flush(image);
-  unsigned char* pixels = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  const std::uint32_t white = 0xFFFFFF, empty = pack(palette::kEmptyStrip);
-  std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
-  for (int y = 0; y < height && pixels != nullptr; ++y) {
+  const std::uint32_t white = 0xFFFFFF, empty = pack_rgb(palette::kEmptyStrip);
+  p.pixels(plot.x, plot.y, width, height, [&](int x, int y) {
     const int k = static_cast<int>(y / (rows.height + rows.gap));
-    const bool in_strip = k < kChannels && y - k * (rows.height + rows.gap) < rows.height;
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t& out = row[static_cast<std::size_t>(x)];
-      if (!in_strip) {
-        out = white;
-        continue;
-      }
-      const SignalStrips::Cell& c = cell(d, k, x);
-      const bool new_prn =
-          x > 0 && c.count > 0 && cell(d, k, x - 1).count > 0 && cell(d, k, x - 1).prn != c.prn;
-      out = c.count == 0 ? empty : new_prn ? white : pack(colour_of(c, scale));
-    }
-    std::copy(row.begin(), row.end(),
-              reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride));
-  }
-  cairo_surface_mark_dirty(image);
-  cairo_set_source_surface(p.cr(), image, plot.x, plot.y);
-  cairo_pattern_set_filter(cairo_get_source(p.cr()), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(p.cr(), plot.x, plot.y, width, height);
-  cairo_fill(p.cr());
-  cairo_surface_destroy(image);
+    if (k >= kChannels || y - k * (rows.height + rows.gap) >= rows.height) return white;
+    const SignalStrips::Cell& c = cell(d, k, x);
+    const bool new_prn =
+        x > 0 && c.count > 0 && cell(d, k, x - 1).count > 0 && cell(d, k, x - 1).prn != c.prn;
+    return c.count == 0 ? empty : new_prn ? white : pack_rgb(colour_of(c, scale));
+  });
 }
 
 // Channel numbers on the left; PRN labels at the start of each run of one PRN (again every few
@@ -130,8 +104,9 @@ void draw_signal_panel(Painter& p, const PageLayout& l, const PlotData& d,
                        const std::vector<TimeTick>& ticks) {
   const Rect& plot = l.signal_plot;
   draw_panel_title(p, l.signal_panel, "Signal by channel (labelled with the PRN tracked)");
-  const ValueScale scale =
+  ValueScale scale =
       nice_scale(d.signal.empty() ? 0 : d.signal.low(), d.signal.empty() ? 1 : d.signal.high(), 4);
+  scale.pad = 0;  // the colour bar spans the scale exactly
   const double gap = std::max(1.0, std::round(2 * l.scale));
   const StripRows rows{plot.y, (plot.h - gap * (kChannels - 1)) / kChannels, gap};
   draw_strips(p, plot, d, scale, rows);

@@ -1,5 +1,6 @@
-// The time panels of lines (altitude; satellites in the fix with the DOPs; error estimate) over
-// one UTC axis with the signal strips (panel_signal.cpp), and the axis' labels under the last.
+// The time panels of lines (altitude; speed and course; satellites in the fix, tracked and above
+// the mask; DOPs; error estimate) and the fix kind strip over one UTC axis with the signal strips
+// (panel_signal.cpp), and the axis' labels under the last.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -120,41 +121,86 @@ void altitude_panel(Painter& p, const PageLayout& l, const PlotData& d,
   panel_frame(p, plot);
 }
 
+// The legend's row is the panel's title row, up to the end of the plotting area.
+void panel_legend(Painter& p, const Rect& panel, const Rect& plot,
+                  const std::vector<LegendEntry>& entries, double title_end) {
+  draw_legend(p, {panel.x, panel.y, plot.right() - panel.x, panel.h}, entries, title_end);
+}
+
+void speed_panel(Painter& p, const PageLayout& l, const PlotData& d,
+                 const std::vector<TimeTick>& ticks) {
+  const Rect& plot = l.speed_plot;
+  const double title_end = draw_panel_title(
+      p, l.speed_panel,
+      l.speed_panel.w >= 760 * l.scale ? "Speed (km/h, left) and course (degrees, right)"
+                                       : "Speed (km/h), course (\u00B0)");
+  panel_legend(p, l.speed_panel, plot,
+               {{palette::kSpeed, "speed"}, {palette::kCourse, "course"}}, title_end);
+  panel_base(p, plot, d, ticks);
+  if (d.speed.empty()) {
+    no_data(p, plot, "no speed in the log");
+    panel_frame(p, plot);
+    return;
+  }
+  const double high = std::max(d.speed.high(), 1.0);
+  const ValueScale speed = nice_scale(0, high, value_ticks(plot, l.scale));
+  // The course on a fixed axis of quarter turns (half turns where the panel is low).
+  ValueScale course;
+  course.low = 0;
+  course.high = 360;
+  course.step = plot.h >= 60 * l.scale ? 90 : 180;
+  value_axis(p, plot, speed, true, true);
+  value_axis(p, plot, course, false, false);
+  stroke_series(p, plot, course, d.course, palette::kCourse, 1.0 * l.scale);
+  stroke_series(p, plot, speed, d.speed, palette::kSpeed, 1.5 * l.scale);
+  panel_frame(p, plot);
+}
+
 void sats_panel(Painter& p, const PageLayout& l, const PlotData& d,
                 const std::vector<TimeTick>& ticks) {
   const Rect& plot = l.sats_plot;
-  // The long title where the row leaves room for the legend beside it.
-  const char* title = l.sats_panel.w >= 760 * l.scale
-                          ? "Satellites in the fix (left) and DOP (right)"
-                          : "Satellites (left), DOP (right)";
-  const double title_end = draw_panel_title(p, l.sats_panel, title);
-  draw_legend(p, {l.sats_panel.x, l.sats_panel.y, plot.right() - l.sats_panel.x, l.sats_panel.h},
-              {{palette::kSats, "satellites"},
-               {palette::kPdop, "PDOP"},
-               {palette::kHdop, "HDOP"},
-               {palette::kVdop, "VDOP"}},
-              title_end);
+  const double title_end = draw_panel_title(p, l.sats_panel, "Satellites");
+  panel_legend(p, l.sats_panel, plot,
+               {{palette::kSats, "in the fix"},
+                {palette::kSatsTracked, "tracked"},
+                {palette::kSatsAboveMask, "above the mask"}},
+               title_end);
   panel_base(p, plot, d, ticks);
-  // Satellites on the left; the DOPs on the right on as many steps, so one grid serves both.
-  const double sats_high = std::max(d.sats.empty() ? 0.0 : d.sats.high(), 4.0);
-  const ValueScale sats = nice_scale(0, sats_high, std::min(value_ticks(plot, l.scale), 7));
-  const double steps = std::round((sats.high - sats.low) / sats.step);
-  double dop_high = 0;
-  for (const SeriesReducer* r : {&d.pdop, &d.hdop, &d.vdop}) {
-    if (!r->empty()) dop_high = std::max(dop_high, r->high());
+  double high = 4.0;
+  for (const SeriesReducer* r : {&d.sats, &d.tracked, &d.above_mask}) {
+    if (!r->empty()) high = std::max(high, r->high());
   }
-  ValueScale dop;
-  dop.step = nice_step(std::clamp(dop_high, 1.0, kMaxDop) / steps);
-  dop.low = 0;
-  dop.high = dop.step * steps;
-  dop.decimals = dop.step < 1 ? (dop.step < 0.1 ? 2 : 1) : 0;
-  value_axis(p, plot, sats, true, true);
-  value_axis(p, plot, dop, false, false);
-  const double w = 1.4 * l.scale;
-  stroke_series(p, plot, dop, d.vdop, palette::kVdop, w);
-  stroke_series(p, plot, dop, d.hdop, palette::kHdop, w);
-  stroke_series(p, plot, dop, d.pdop, palette::kPdop, w);
-  stroke_series(p, plot, sats, d.sats, palette::kSats, 1.8 * l.scale);
+  const ValueScale s = nice_scale(0, high, std::min(value_ticks(plot, l.scale), 7));
+  value_axis(p, plot, s, true, true);
+  value_axis(p, plot, s, false, false);
+  stroke_series(p, plot, s, d.above_mask, palette::kSatsAboveMask, 1.4 * l.scale);
+  stroke_series(p, plot, s, d.tracked, palette::kSatsTracked, 1.4 * l.scale);
+  stroke_series(p, plot, s, d.sats, palette::kSats, 1.8 * l.scale);
+  panel_frame(p, plot);
+}
+
+void dop_panel(Painter& p, const PageLayout& l, const PlotData& d,
+               const std::vector<TimeTick>& ticks) {
+  const Rect& plot = l.dop_plot;
+  const double title_end = draw_panel_title(p, l.dop_panel, "Dilution of precision, with a fix");
+  panel_legend(p, l.dop_panel, plot,
+               {{palette::kPdop, "PDOP"}, {palette::kHdop, "HDOP"}, {palette::kVdop, "VDOP"}},
+               title_end);
+  panel_base(p, plot, d, ticks);
+  double high = 0;
+  for (const SeriesReducer* r : {&d.pdop, &d.hdop, &d.vdop}) {
+    if (!r->empty()) high = std::max(high, r->high());
+  }
+  const ValueScale s = nice_scale(0, std::clamp(high, 1.0, kMaxDop), value_ticks(plot, l.scale));
+  value_axis(p, plot, s, true, true);
+  if (d.pdop.empty()) {
+    no_data(p, plot, "no DOP with a fix");
+  } else {
+    const double w = 1.4 * l.scale;
+    stroke_series(p, plot, s, d.vdop, palette::kVdop, w);
+    stroke_series(p, plot, s, d.hdop, palette::kHdop, w);
+    stroke_series(p, plot, s, d.pdop, palette::kPdop, w);
+  }
   panel_frame(p, plot);
 }
 
@@ -173,9 +219,38 @@ void error_panel(Painter& p, const PageLayout& l, const PlotData& d,
   panel_frame(p, plot);
 }
 
+// The fix kind of each column as one image: the kinds seen in a column share its height, the
+// better above; empty columns pale, those inside a gap shaded.
+void fix_panel(Painter& p, const PageLayout& l, const PlotData& d) {
+  const Rect& plot = l.fix_plot;
+  const double title_end = draw_panel_title(p, l.fix_panel, "Fix kind");
+  std::vector<LegendEntry> legend;
+  for (const FixKind kind : kFixKindOrder)
+    legend.push_back({fix_kind_colour(kind), fix_kind_label(kind), LegendEntry::Mark::square});
+  panel_legend(p, l.fix_panel, plot, legend, title_end);
+  const int width = static_cast<int>(d.fix_kinds.columns());
+  const int height = std::max(1, static_cast<int>(std::round(plot.h)));
+  std::vector<std::vector<std::uint32_t>> bands(16);  // a column's pixels by its set of kinds
+  for (std::uint8_t set = 1; set < 16; ++set) {
+    std::vector<Rgb> colours;
+    for (const FixKind kind : kFixKindOrder) {
+      if ((set & fix_kind_bit(kind)) != 0) colours.push_back(fix_kind_colour(kind));
+    }
+    for (int y = 0; y < height; ++y)
+      bands[set].push_back(pack_rgb(colours[static_cast<std::size_t>(y) * colours.size() /
+                                            static_cast<std::size_t>(height)]));
+  }
+  const std::uint32_t empty = pack_rgb(palette::kEmptyStrip), gap = pack_rgb(palette::kGapShade);
+  p.pixels(plot.x, plot.y, width, height, [&](int x, int y) -> std::uint32_t {
+    const std::uint8_t set = d.fix_kinds.kinds(static_cast<std::size_t>(x)) & 0x0F;
+    if (set != 0) return bands[set][static_cast<std::size_t>(y)];
+    return d.gap_columns[static_cast<std::size_t>(x)] ? gap : empty;
+  });
+}
+
 void time_labels(Painter& p, const PageLayout& l, const PlotData& d,
                  const std::vector<TimeTick>& ticks) {
-  const Rect& plot = l.error_plot;
+  const Rect& plot = l.fix_plot;
   const double line = l.font * 1.35;
   const double right_edge = l.width - 4 * l.scale;
   p.font(l.font);
@@ -191,7 +266,7 @@ void time_labels(Painter& p, const PageLayout& l, const PlotData& d,
     }
   }
   p.colour(palette::kMuted);
-  p.text(l.error_panel.x, l.time_labels_y, "UTC", 0.0, 0.0);
+  p.text(l.fix_panel.x, l.time_labels_y, "UTC", 0.0, 0.0);
 }
 
 }  // namespace
@@ -203,12 +278,15 @@ void no_data(Painter& p, const Rect& plot, const std::string& text) {
 }
 
 void draw_time_panels(Painter& p, const PageLayout& l, const PlotData& d) {
-  const int max_ticks = std::max(2, static_cast<int>(l.error_plot.w / (100 * l.scale)));
+  const int max_ticks = std::max(2, static_cast<int>(l.fix_plot.w / (100 * l.scale)));
   const std::vector<TimeTick> ticks = time_ticks(d.axis.start(), d.axis.end(), max_ticks);
   altitude_panel(p, l, d, ticks);
+  speed_panel(p, l, d, ticks);
   sats_panel(p, l, d, ticks);
+  dop_panel(p, l, d, ticks);
   draw_signal_panel(p, l, d, ticks);
   error_panel(p, l, d, ticks);
+  fix_panel(p, l, d);
   time_labels(p, l, d, ticks);
 }
 

@@ -13,9 +13,6 @@ namespace qx::rawplot {
 
 namespace {
 
-constexpr FixKind kDrawOrder[] = {FixKind::fix_3d, FixKind::fix_2d, FixKind::dead_reckoning,
-                                  FixKind::none};
-
 std::string mean_text(const PlotData& d) {
   const MeanPosition& mean =
       d.summary.mean_fixed.count() > 0 ? d.summary.mean_fixed : d.summary.mean_any;
@@ -51,7 +48,7 @@ cairo_surface_t* track_image(const TrackGrid& grid, double scale) {
 
   cairo_t* cr = cairo_create(image);
   const double radius = 2.0 * scale * grid.factor();
-  for (const FixKind kind : kDrawOrder) {
+  for (const FixKind kind : kFixKindOrder) {
     const std::uint8_t bit = TrackGrid::kind_bit(kind);
     const Rgb k = fix_kind_colour(kind);
     cairo_set_source_rgb(cr, k.r, k.g, k.b);
@@ -143,7 +140,7 @@ void draw_track_panel(Painter& p, const PageLayout& l, const PlotData& d) {
   const double s = l.scale;
   const double title_end = draw_panel_title(p, l.track_panel, "Ground track");
   std::vector<LegendEntry> legend;
-  for (const FixKind kind : kDrawOrder)
+  for (const FixKind kind : kFixKindOrder)
     legend.push_back({fix_kind_colour(kind), fix_kind_label(kind), LegendEntry::Mark::dot});
   legend.push_back({palette::kText, "start", LegendEntry::Mark::ring});
   legend.push_back({palette::kText, "end", LegendEntry::Mark::square});

@@ -22,7 +22,7 @@ inline double time_x(const Rect& plot, const TimeAxis& axis, UtcSeconds t) {
   return plot.x + axis.offset(t);
 }
 inline double value_y(const Rect& plot, const ValueScale& s, double v) {
-  return plot.bottom() - (v - s.low) / (s.high - s.low) * plot.h;
+  return plot.bottom() - (v - s.view_low()) / (s.view_high() - s.view_low()) * plot.h;
 }
 // A muted note in the middle of a plotting area that has nothing to show.
 void no_data(Painter& p, const Rect& plot, const std::string& text);

@@ -76,7 +76,7 @@ TimeAxis::TimeAxis(UtcSeconds first, UtcSeconds last, std::size_t columns)
     : start_(std::min(first, last)),
       end_(std::max(first, last)),
       columns_(std::max<std::size_t>(columns, 1)) {
-  if (end_ - start_ < 60) {
+  if (end_ == start_) {
     const UtcSeconds middle = start_ + (end_ - start_) / 2;
     start_ = middle - 30;
     end_ = start_ + 60;

@@ -36,13 +36,20 @@ constexpr Rgb rgb(std::uint32_t hex) {
 // fix grey. Drawn in this order, so the worse kinds stay visible where they overlap.
 Rgb fix_kind_colour(FixKind kind);
 const char* fix_kind_label(FixKind kind);  // "3D", "2D", "DR", "no fix"
+// A bit of its own for each fix kind, for sets of kinds.
+inline std::uint8_t fix_kind_bit(FixKind kind) {
+  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
+}
+// The kinds in the order they are drawn: the better first, the worse over them.
+inline constexpr FixKind kFixKindOrder[] = {FixKind::fix_3d, FixKind::fix_2d,
+                                            FixKind::dead_reckoning, FixKind::none};
 
 // A colour of the signal scale: 0 (weakest shown) .. 1 (strongest), dark blue through teal and
 // green to yellow, light enough at the top for dark text and dark enough at the bottom for light.
 Rgb signal_colour(double fraction);
 
-// The time axis: `columns` pixel columns from `first` to `last` (UTC). A span under a minute is
-// widened to a minute around its middle, so a single epoch gets an axis too.
+// The time axis: `columns` pixel columns from `first` to `last` (UTC), exactly. Only a span of
+// no time at all (a single epoch) is widened, to a minute around it, so it gets an axis too.
 class TimeAxis {
  public:
   TimeAxis() = default;
@@ -90,12 +97,17 @@ class SeriesReducer {
   double low_ = 0, high_ = 0;
 };
 
-// An axis at round values: from `low` to `high` (inclusive) in steps of `step`, each 1, 2 or 5
-// times a power of ten, covering the data range with at most about `max_ticks` ticks. A range of
-// one value is widened around it.
+// An axis at round values: ticks from `low` to `high` (inclusive) in steps of `step`, each 1, 2 or
+// 5 times a power of ten, covering the data range with at most about `max_ticks` ticks. A range
+// of one value is widened around it. The plot spans the ticks and `pad` of their span beyond each
+// end, so a series at the lowest or highest tick is drawn inside the frame, never on it.
 struct ValueScale {
+  static constexpr double kPad = 0.06;
   double low = 0, high = 1, step = 1;
   int decimals = 0;  // digits after the point that the tick labels need
+  double pad = kPad;
+  double view_low() const { return low - pad * (high - low); }
+  double view_high() const { return high + pad * (high - low); }
   std::vector<double> ticks() const;
   std::string label(double value) const;
 };

@@ -51,15 +51,20 @@ class SeriesPass {
   void add(const PlotEpoch& e) {
     const std::size_t column = d_.axis.column(e.utc);
     if (e.gap) {
-      for (SeriesReducer* r : {&d_.altitude, &d_.sats, &d_.pdop, &d_.hdop, &d_.vdop, &d_.error})
-        r->interrupt();
+      for (SeriesReducer* r : d_.series()) r->interrupt();
       d_.sky.interrupt();
       d_.signal.interrupt();
+      d_.fix_kinds.interrupt();
+      last_course_.reset();
       const std::size_t from = d_.axis.column(e.previous_utc);
       for (std::size_t c = from + 1; c < column; ++c) d_.gap_columns[c] = true;
     }
     const bool fixed = e.facts.fix.kind != FixKind::none;
+    d_.fix_kinds.add(column, e.facts.fix.kind);
     d_.sats.add(column, e.facts.fix_sats);
+    d_.tracked.add(column, e.epoch.tracked);
+    d_.above_mask.add(column, e.epoch.above_mask);
+    add_velocity(column, e.velocity);
     if (fixed) {
       d_.pdop.add(column, e.facts.pdop / 100.0);
       d_.hdop.add(column, e.facts.hdop / 100.0);
@@ -89,8 +94,29 @@ class SeriesPass {
   }
 
  private:
+  // A course that crosses north (a step of more than half a turn) is not joined across the
+  // frame: the line breaks there.
+  void add_velocity(std::size_t column, const std::optional<Velocity>& v) {
+    if (!v) {
+      d_.speed.interrupt();
+      d_.course.interrupt();
+      last_course_.reset();
+      return;
+    }
+    d_.speed.add(column, v->kmh);
+    if (!v->course_deg) {
+      d_.course.interrupt();
+      last_course_.reset();
+      return;
+    }
+    if (last_course_ && std::abs(*v->course_deg - *last_course_) > 180) d_.course.interrupt();
+    d_.course.add(column, *v->course_deg);
+    last_course_ = v->course_deg;
+  }
+
   PlotData& d_;
   bool any_fixed_;
+  std::optional<double> last_course_;
 };
 
 }  // namespace
@@ -120,10 +146,11 @@ PlotData read_plot_data(std::FILE* log, const TimeSelection& selection, const Da
 
   ++walk;
   const std::size_t columns = std::max<std::size_t>(shape.time_columns, 1);
-  d.axis = TimeAxis(s.earliest, s.latest, columns);
-  for (SeriesReducer* r : {&d.altitude, &d.sats, &d.pdop, &d.hdop, &d.vdop, &d.error})
-    *r = SeriesReducer(columns);
+  // The axis spans the part asked for, or the data where no end was asked.
+  d.axis = TimeAxis(selection.from.value_or(s.earliest), selection.to.value_or(s.latest), columns);
+  for (SeriesReducer* r : d.series()) *r = SeriesReducer(columns);
   d.gap_columns.assign(columns, false);
+  d.fix_kinds = FixStrip(columns);
   d.signal = SignalStrips(columns);
   const bool any_fixed = s.mean_fixed.count() > 0;
   d.frame = LocalFrame(any_fixed ? s.mean_fixed.mean() : s.mean_any.mean());

@@ -5,6 +5,7 @@
 // scale is known. Memory depends on the page, never on the length of the log.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,8 +51,11 @@ struct DataShape {
 struct PlotData {
   LogSummary summary;
   TimeAxis axis;
-  SeriesReducer altitude, sats, pdop, hdop, vdop, error;
+  // Altitude, DOPs and error estimate with a fix; speed and course (km/h, degrees) of every 81
+  // that holds them; the satellites in the fix, tracked and above the mask of every epoch.
+  SeriesReducer altitude, speed, course, sats, tracked, above_mask, pdop, hdop, vdop, error;
   std::vector<bool> gap_columns;  // columns that lie inside a gap in time
+  FixStrip fix_kinds;
   SignalStrips signal;
   SkyTracks sky;
   // The ground track: the positions around their mean, the view and the cells drawn.
@@ -61,6 +65,10 @@ struct PlotData {
   TrackView view;
   TrackGrid grid;
   bool read_failed = false;
+
+  std::array<SeriesReducer*, 10> series() {
+    return {&altitude, &speed, &course, &sats, &tracked, &above_mask, &pdop, &hdop, &vdop, &error};
+  }
 };
 
 // Fraction of the work done (0..1), after each block of the log read.

@@ -43,4 +43,15 @@ void SignalStrips::add_epoch(std::size_t column, const Epoch& epoch) {
   }
 }
 
+void FixStrip::add(std::size_t column, FixKind kind) {
+  column = std::min(column, kinds_.size() - 1);
+  if (holding_) {
+    for (std::size_t c = last_column_ + 1; c < column; ++c) kinds_[c] |= last_kind_;
+  }
+  last_kind_ = fix_kind_bit(kind);
+  kinds_[column] |= last_kind_;
+  last_column_ = column;
+  holding_ = true;
+}
+
 }  // namespace qx::rawplot

@@ -1,4 +1,4 @@
-// The signal strips as data: for each of the ten channels and each pixel column of the time axis,
+// The strips of the time panels as data. The signal strips: for each of the ten channels and each pixel column of the time axis,
 // the mean signal level of the epochs that fell into it and the PRN the channel tracked last in
 // it. An idle channel (state 0, or PRN 0) or one without a signal (level 0, still searching) adds
 // nothing, so its column stays empty. Where epochs are further apart than a column, a channel
@@ -6,11 +6,13 @@
 // gap in time or an epoch without it came between.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "plot_data.h"
 #include "receiver_epoch.h"
 
 namespace qx::rawplot {
@@ -47,6 +49,26 @@ class SignalStrips {
   std::array<bool, Epoch::kChannels> holding_{};  // the channel had a signal in the epoch before
   bool any_ = false;
   unsigned low_ = 0, high_ = 0;
+};
+
+// The fix kind strip as data: for each pixel column the set of fix kinds (fix_kind_bit) of the
+// epochs that fell into it. Where epochs are further apart than a column, the kind of the epoch
+// before holds over the columns up to the next one, unless a gap in time came between.
+class FixStrip {
+ public:
+  explicit FixStrip(std::size_t columns = 1) : kinds_(std::max<std::size_t>(columns, 1), 0) {}
+
+  void add(std::size_t column, FixKind kind);
+  void interrupt() { holding_ = false; }
+
+  std::size_t columns() const { return kinds_.size(); }
+  std::uint8_t kinds(std::size_t column) const { return kinds_[column]; }
+
+ private:
+  std::vector<std::uint8_t> kinds_;
+  std::size_t last_column_ = 0;
+  std::uint8_t last_kind_ = 0;
+  bool holding_ = false;
 };
 
 }  // namespace qx::rawplot

@@ -12,6 +12,7 @@
 
 #include "ecef.h"
 #include "epoch_facts.h"
+#include "plot_data.h"
 #include "receiver_epoch.h"
 
 namespace qx::rawplot {
@@ -79,9 +80,7 @@ class TrackView {
 class TrackGrid {
  public:
   static constexpr std::uint8_t kLine = 0x10;
-  static std::uint8_t kind_bit(FixKind kind) {
-    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
-  }
+  static std::uint8_t kind_bit(FixKind kind) { return fix_kind_bit(kind); }
 
   TrackGrid() = default;
   TrackGrid(const TrackView& view, int factor);
