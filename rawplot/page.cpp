@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -188,6 +189,19 @@ HeaderLines header_lines(const PlotData& d, const PageText& text) {
   return lines;
 }
 
+std::optional<PaperSize> paper_size(std::string_view name) {
+  for (const PaperSize& paper : {kA4, kA3, kLetter}) {
+    const std::string_view known = paper.name;
+    if (name.size() == known.size() &&
+        std::equal(name.begin(), name.end(), known.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
+        }))
+      return paper;
+  }
+  return std::nullopt;
+}
+
 int track_factor(PageFormat format) { return format == PageFormat::png ? 1 : 2; }
 
 DataShape data_shape(const PageLayout& layout, PageFormat format) {
@@ -222,7 +236,8 @@ void release_drawing_caches() {
 
 bool write_page(std::FILE* out, PageFormat format, const PageLayout& layout, const PlotData& data,
                 const PageText& text) {
-  const int w = static_cast<int>(layout.width), h = static_cast<int>(layout.height);
+  const int w = static_cast<int>(std::lround(layout.width));
+  const int h = static_cast<int>(std::lround(layout.height));
   cairo_surface_t* surface = nullptr;
   switch (format) {
     case PageFormat::png: surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h); break;
@@ -231,7 +246,7 @@ bool write_page(std::FILE* out, PageFormat format, const PageLayout& layout, con
       cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
       break;
     case PageFormat::pdf:
-      surface = cairo_pdf_surface_create_for_stream(write_to_file, out, w, h);
+      surface = cairo_pdf_surface_create_for_stream(write_to_file, out, layout.width, layout.height);
       break;
   }
   cairo_t* cr = cairo_create(surface);

@@ -5,7 +5,9 @@
 #include <cairo.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "layout.h"
 #include "plot_log.h"
@@ -13,6 +15,17 @@
 namespace qx::rawplot {
 
 enum class PageFormat { png, svg, pdf };
+
+// A paper size for PDF pages, landscape, in points.
+struct PaperSize {
+  const char* name;
+  double width, height;
+};
+inline constexpr PaperSize kA4{"A4", 841.89, 595.28};  // 297 x 210 mm
+inline constexpr PaperSize kA3{"A3", 1190.55, 841.89};  // 420 x 297 mm
+inline constexpr PaperSize kLetter{"letter", 792, 612};  // 11 x 8.5 in
+// "A4", "A3" or "letter", in any case.
+std::optional<PaperSize> paper_size(std::string_view name);
 
 struct PageText {
   std::string log_name;   // the log as it was opened

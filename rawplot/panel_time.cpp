@@ -148,7 +148,7 @@ void speed_panel(Painter& p, const PageLayout& l, const PlotData& d,
   ValueScale course;
   course.low = 0;
   course.high = 360;
-  course.step = plot.h >= 60 * l.scale ? 90 : 180;
+  course.step = plot.h / 4 >= 1.4 * l.font ? 90 : 180;
   value_axis(p, plot, speed, true, true);
   value_axis(p, plot, course, false, false);
   stroke_series(p, plot, course, d.course, palette::kCourse, 1.0 * l.scale);
@@ -248,25 +248,30 @@ void fix_panel(Painter& p, const PageLayout& l, const PlotData& d) {
   });
 }
 
+// The labels stand centred under their ticks, moved in only as far as keeps them clear of the
+// "UTC" on the left and within the page on the right.
 void time_labels(Painter& p, const PageLayout& l, const PlotData& d,
                  const std::vector<TimeTick>& ticks) {
   const Rect& plot = l.fix_plot;
   const double line = l.font * 1.35;
   const double right_edge = l.width - 4 * l.scale;
   p.font(l.font);
+  p.colour(palette::kMuted);
+  const TextBox utc = p.text(l.fix_panel.x, l.time_labels_y, "UTC", 0.0, 0.0);
+  const double left_edge = utc.x + utc.w + 8 * l.scale;
+  auto label = [&](double x, double y, const std::string& text) {
+    const double half = p.text_width(text) / 2;
+    p.text(std::max(std::min(x, right_edge - half), left_edge + half), y, text, 0.5, 0.0);
+  };
   for (const TimeTick& tick : ticks) {
     const double x = x_of(plot, d.axis, tick.time);
     p.colour(palette::kText);
-    const double w = p.text_width(tick.text);
-    p.text(std::min(x, right_edge - w / 2), l.time_labels_y, tick.text, 0.5, 0.0);
+    label(x, l.time_labels_y, tick.text);
     if (!tick.date.empty()) {
       p.colour(palette::kMuted);
-      const double dw = p.text_width(tick.date);
-      p.text(std::min(x, right_edge - dw / 2), l.time_labels_y + line, tick.date, 0.5, 0.0);
+      label(x, l.time_labels_y + line, tick.date);
     }
   }
-  p.colour(palette::kMuted);
-  p.text(l.fix_panel.x, l.time_labels_y, "UTC", 0.0, 0.0);
 }
 
 }  // namespace

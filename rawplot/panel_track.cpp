@@ -70,9 +70,14 @@ cairo_surface_t* track_image(const TrackGrid& grid, double scale) {
   return image;
 }
 
-void scale_bar(Painter& p, const Rect& plot, const TrackView& v, double s) {
+// A round length of about a fifth of the plot's width, and its text.
+struct ScaleBar {
+  double length = 0;  // page units
+  std::string text;
+};
+
+ScaleBar scale_bar_of(const Rect& plot, const TrackView& v) {
   const double metres = round_step_below(plot.w * 0.2 * v.metres_per_pixel());
-  const double length = metres / v.metres_per_pixel();
   char text[32];
   if (metres >= 1000)
     std::snprintf(text, sizeof text, "%g km", metres / 1000);
@@ -80,11 +85,11 @@ void scale_bar(Painter& p, const Rect& plot, const TrackView& v, double s) {
     std::snprintf(text, sizeof text, "%g m", metres);
   else
     std::snprintf(text, sizeof text, "%g cm", metres * 100);
-  const double x = plot.x + 12 * s, y = plot.bottom() - 10 * s;
-  p.font(p.font_size());
-  const double text_w = p.text_width(text);
-  p.colour(rgb(0xFFFFFF), 0.8);
-  p.fill_rect(x - 6 * s, y - 25 * s, std::max(length, text_w) + 12 * s, 31 * s);
+  return {metres / v.metres_per_pixel(), text};
+}
+
+// The bar with its end ticks, its left end at x and its line at y.
+void bar_line(Painter& p, double x, double y, double length, double s) {
   p.colour(palette::kText);
   cairo_set_line_width(p.cr(), 2 * s);
   cairo_move_to(p.cr(), x, y - 5 * s);
@@ -92,7 +97,22 @@ void scale_bar(Painter& p, const Rect& plot, const TrackView& v, double s) {
   cairo_line_to(p.cr(), x + length, y);
   cairo_line_to(p.cr(), x + length, y - 5 * s);
   cairo_stroke(p.cr());
-  p.text(x, y - 9 * s, text, 0.0, 1.0);
+}
+
+// The scale bar in a corner of the plot that the track leaves free, on a light box, its text
+// above it. False, with nothing drawn, when every corner holds some of the track.
+bool scale_bar_inside(Painter& p, const Rect& plot, const PlotData& d, const ScaleBar& bar,
+                      double s) {
+  p.font(p.font_size());
+  const double w = std::max(bar.length, p.text_width(bar.text)) + 12 * s;
+  const std::optional<Rect> at = clear_corner(d.grid, w, 31 * s, 6 * s, 7 * s);
+  if (!at) return false;
+  const double x = plot.x + at->x, y = plot.y + at->y;
+  p.colour(rgb(0xFFFFFF), 0.8);
+  p.fill_rect(x, y, at->w, at->h);
+  bar_line(p, x + 6 * s, y + at->h - 6 * s, bar.length, s);
+  p.text(x + 6 * s, y + at->h - 15 * s, bar.text, 0.0, 1.0);
+  return true;
 }
 
 // Grid lines at round metres (or kilometres), one step for both axes; true when in kilometres.
@@ -157,16 +177,31 @@ void draw_track_panel(Painter& p, const PageLayout& l, const PlotData& d) {
   const bool km = metre_grid(p, plot, v, s);
   p.colour(palette::kMuted);
   p.font(l.font * 0.9);
-  // The axes' unit and origin, in as many words as the panel's width takes.
+  // The scale bar goes under the plot, before the caption, when no corner of it is free.
+  const ScaleBar bar = scale_bar_of(plot, v);
+  const bool bar_inside = scale_bar_inside(p, plot, d, bar, s);
+  p.font(l.font * 0.9);
+  const double caption_y = plot.bottom() + 21 * s;
+  double caption_left = l.track_panel.x;
+  if (!bar_inside) {
+    const double x = plot.x;
+    bar_line(p, x, caption_y + l.font * 0.8, bar.length, s);
+    const TextBox t = p.text(x + bar.length + 5 * s, caption_y, bar.text, 0.0, 0.0);
+    caption_left = t.x + t.w + 14 * s;
+  }
+  // The axes' unit and origin, in as many words as the room takes.
+  p.colour(palette::kMuted);
+  const double room = l.track_panel.right() - caption_left;
   const std::string unit = km ? "kilometres" : "metres";
   std::string caption;
   for (const std::string& c : {unit + " east and north of the mean position, " + mean_text(d),
                                unit + " east and north of " + mean_text(d),
                                std::string(km ? "km" : "m") + " E/N of " + mean_text(d)}) {
     caption = c;
-    if (p.text_width(c) <= l.track_panel.w) break;
+    if (p.text_width(c) <= room) break;
   }
-  p.text(plot.x + plot.w / 2, plot.bottom() + 21 * s, p.fit(caption, l.track_panel.w), 0.5, 0.0);
+  const double centre = bar_inside ? plot.x + plot.w / 2 : caption_left + room / 2;
+  p.text(centre, caption_y, p.fit(caption, room), 0.5, 0.0);
 
   cairo_save(p.cr());
   cairo_rectangle(p.cr(), plot.x, plot.y, plot.w, plot.h);
@@ -193,7 +228,6 @@ void draw_track_panel(Painter& p, const PageLayout& l, const PlotData& d) {
     p.colour(palette::kText);
     cairo_stroke(p.cr());
   }
-  scale_bar(p, plot, v, s);
   p.colour(palette::kFrame);
   p.frame(plot.x + 0.5, plot.y + 0.5, plot.w - 1, plot.h - 1, 1.0);
 }

@@ -36,6 +36,15 @@ void message(std::ostream& err, std::string_view text, const std::string& name) 
   err << text << name << "\a\n" << std::flush;
 }
 
+const char* option_of(PageFormat format) {
+  switch (format) {
+    case PageFormat::svg: return "--svg";
+    case PageFormat::pdf: return "--pdf";
+    case PageFormat::png: break;
+  }
+  return "--png";
+}
+
 const char* extension_of(PageFormat format) {
   switch (format) {
     case PageFormat::svg: return ".svg";
@@ -62,9 +71,10 @@ std::string usage() {
   return "Usage: rawplot [OPTION]... FILE\n"
          "Draws the raw receiver log FILE as one page of pictures: the ground track\n"
          "around the mean position, the satellites' tracks on the sky, and over one UTC\n"
-         "time axis the altitude, the satellites in the fix with PDOP/HDOP/VDOP, the\n"
-         "signal of each channel and the error estimate, under a header with the times,\n"
-         "the epochs and the gaps in time. The page is written as FILE.png (the extension\n"
+         "time axis the altitude, speed and course, the satellites in the fix, tracked\n"
+         "and above the mask, PDOP/HDOP/VDOP, the signal of each channel, the error\n"
+         "estimate and the fix kind, under a header with the times, the epochs and the\n"
+         "gaps in time. The page is written as FILE.png (the extension\n"
          "of FILE replaced), .svg or .pdf. A FILE without an extension that does not\n"
          "exist is tried as FILE.LOG and FILE.log. Options may stand anywhere; a FILE\n"
          "whose name starts with '-' is given as ./-NAME.\n"
@@ -74,11 +84,13 @@ std::string usage() {
          "  --version        print the version and exit\n"
          "  -o, --output PICTURE\n"
          "                   write the page to PICTURE; its extension .png, .svg or\n"
-         "                   .pdf chooses the format unless an option below does\n"
+         "                   .pdf (none: the format option's, or PNG) is the format\n"
          "  --png            write a PNG image (the default)\n"
          "  --svg            write an SVG drawing\n"
          "  --pdf            write a PDF page\n"
-         "  --size WxH       the page in pixels, 640x480 to 4000x4000 (default 1600x1000)\n"
+         "  --size WxH       a PNG or SVG page in pixels, 640x480 to 4000x4000\n"
+         "                   (default 1600x1000)\n"
+         "  --page PAPER     a PDF page on A4 (the default), A3 or letter, landscape\n"
          "  --from TIME      draw the epochs from this UTC time on\n"
          "  --to TIME        draw the epochs up to this UTC time\n"
          "                   TIME is 2026-03-01T12:00:00Z (seconds and Z optional) or a\n"
@@ -112,7 +124,7 @@ CommandLine parse_command_line(std::span<const std::string> args) {
       value = arg.substr(eq + 1);
     }
     const bool takes_value = name == "-o" || name == "--output" || name == "--size" ||
-                             name == "--from" || name == "--to";
+                             name == "--page" || name == "--from" || name == "--to";
     if (takes_value && !value) {
       if (i + 1 == args.size()) {
         refuse("option '" + name + "' needs a value");
@@ -142,11 +154,19 @@ CommandLine parse_command_line(std::span<const std::string> args) {
     else if (name == "--size") {
       if (!parse_size(*value, line.width, line.height))
         refuse("bad size '" + *value + "' (WIDTHxHEIGHT, 640x480 to 4000x4000)");
+    } else if (name == "--page") {
+      if (!(line.paper = paper_size(*value)))
+        refuse("bad page size '" + *value + "' (A4, A3 or letter)");
     } else {
       refuse("unknown option '" + arg + "'");
     }
   }
   if (!line.error && !line.help && !line.version && !line.log) refuse("no log named");
+  if (!line.error && !line.help && !line.version) {
+    std::string why;
+    const std::optional<PageFormat> format = picture_format(line, why);
+    if (!format || !page_size(line, *format, why)) refuse(why);
+  }
   return line;
 }
 
@@ -169,14 +189,39 @@ std::optional<TimeSelection> time_selection(const CommandLine& line, std::FILE* 
   return selection;
 }
 
-PageFormat picture_format(const CommandLine& line) {
-  if (line.format) return *line.format;
-  if (line.output) {
-    const std::string ext = lower_extension(*line.output);
-    if (ext == "svg") return PageFormat::svg;
-    if (ext == "pdf") return PageFormat::pdf;
+std::optional<PageFormat> picture_format(const CommandLine& line, std::string& error) {
+  if (!line.output || !extension_dot(*line.output)) return line.format.value_or(PageFormat::png);
+  const std::string ext = lower_extension(*line.output);
+  std::optional<PageFormat> named;
+  for (const PageFormat f : {PageFormat::png, PageFormat::svg, PageFormat::pdf}) {
+    if ("." + ext == extension_of(f)) named = f;
   }
-  return PageFormat::png;
+  if (!named) {
+    error = "unknown picture extension in '" + *line.output + "' (.png, .svg or .pdf)";
+    return std::nullopt;
+  }
+  if (line.format && *line.format != *named) {
+    error = "the extension of '" + *line.output + "' does not agree with " + option_of(*line.format);
+    return std::nullopt;
+  }
+  return named;
+}
+
+std::optional<PageSize> page_size(const CommandLine& line, PageFormat format, std::string& error) {
+  if (format == PageFormat::pdf) {
+    if (line.width > 0) {
+      error = "a PDF page takes --page, not --size";
+      return std::nullopt;
+    }
+    const PaperSize paper = line.paper.value_or(kA4);
+    return PageSize{paper.width, paper.height};
+  }
+  if (line.paper) {
+    error = "--page is for PDF pages; PNG and SVG take --size";
+    return std::nullopt;
+  }
+  return PageSize{static_cast<double>(line.width > 0 ? line.width : kDefaultWidth),
+                  static_cast<double>(line.height > 0 ? line.height : kDefaultHeight)};
 }
 
 int run_rawplot(std::span<const std::string> args, std::ostream& out, std::ostream& err,
@@ -207,7 +252,9 @@ int run_rawplot(std::span<const std::string> args, std::ostream& out, std::ostre
     message(err, "Could not open input file ", log_input_failure_name(*line.log));
     return 1;
   }
-  const PageFormat format = picture_format(line);
+  std::string unused;
+  const PageFormat format = *picture_format(line, unused);  // agreed when the line was read
+  const PageSize size = *page_size(line, format, unused);
   const std::string picture =
       line.output ? *line.output : with_extension(log_name, extension_of(format));
 
@@ -228,8 +275,7 @@ int run_rawplot(std::span<const std::string> args, std::ostream& out, std::ostre
     return 1;
   }
 
-  const PageLayout layout = page_layout(line.width > 0 ? line.width : kDefaultWidth,
-                                        line.height > 0 ? line.height : kDefaultHeight);
+  const PageLayout layout = page_layout(size.width, size.height);
   std::unique_ptr<ProgressLine> progress;
   if (options.error_stream_is_terminal) {
     std::error_code ec;

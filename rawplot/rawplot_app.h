@@ -26,13 +26,26 @@ struct CommandLine {
   std::optional<std::string> output;  // -o FILE
   std::optional<PageFormat> format;   // --png, --svg, --pdf (the last one given)
   int width = 0, height = 0;          // --size; 0: the default
+  std::optional<PaperSize> paper;     // --page
   std::optional<std::string> from, to;
   std::optional<std::string> error;  // why the command line is refused (status 2)
 };
+// The command line read, and refused where its options do not agree (see picture_format and
+// page_size).
 CommandLine parse_command_line(std::span<const std::string> args);
 
-// The format of the picture: the option, else the extension of -o FILE, else PNG.
-PageFormat picture_format(const CommandLine& line);
+// The format of the picture: the extension of -o FILE (.png, .svg or .pdf in any case), which a
+// format option must agree with; a name without one takes the option's format, or PNG. None, with
+// the reason in `error`, for an unknown extension or one that disagrees with the option.
+std::optional<PageFormat> picture_format(const CommandLine& line, std::string& error);
+
+// The page in page units: a PDF is the paper (A4 unless --page), in points; PNG and SVG take
+// --size (or the default) in pixels. None, with the reason, for --size with a PDF or --page
+// with another format.
+struct PageSize {
+  double width = 0, height = 0;
+};
+std::optional<PageSize> page_size(const CommandLine& line, PageFormat format, std::string& error);
 
 // The part of the log that --from and --to ask for. A time of day alone is taken at or after the
 // log's first UTC time (for --to, at or after the --from time when there is one). None, with the

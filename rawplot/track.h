@@ -12,6 +12,7 @@
 
 #include "ecef.h"
 #include "epoch_facts.h"
+#include "layout.h"
 #include "plot_data.h"
 #include "receiver_epoch.h"
 
@@ -109,5 +110,12 @@ class TrackGrid {
   bool joined_ = false;
   double last_x_ = 0, last_y_ = 0;
 };
+
+// Where a box of `w` x `h` (page units) goes in the track's plotting area, `inset` from its edges:
+// the first corner (bottom left, bottom right, top left, top right) whose box keeps `clearance`
+// from every cell the track marked, as a rectangle in the plot's own coordinates (0, 0 at its
+// top left); none when every corner holds some of the track.
+std::optional<Rect> clear_corner(const TrackGrid& grid, double w, double h, double inset,
+                                 double clearance);
 
 }  // namespace qx::rawplot
