@@ -99,20 +99,23 @@ void bar_line(Painter& p, double x, double y, double length, double s) {
   cairo_stroke(p.cr());
 }
 
-// The scale bar in a corner of the plot that the track leaves free, on a light box, its text
-// above it. False, with nothing drawn, when every corner holds some of the track.
-bool scale_bar_inside(Painter& p, const Rect& plot, const PlotData& d, const ScaleBar& bar,
-                      double s) {
+// The corner of the plot that the track leaves free for the scale bar's box, if any.
+std::optional<Rect> scale_bar_corner(Painter& p, const PlotData& d, const ScaleBar& bar,
+                                     double s) {
   p.font(p.font_size());
   const double w = std::max(bar.length, p.text_width(bar.text)) + 12 * s;
-  const std::optional<Rect> at = clear_corner(d.grid, w, 31 * s, 6 * s, 7 * s);
-  if (!at) return false;
-  const double x = plot.x + at->x, y = plot.y + at->y;
+  return clear_corner(d.grid, w, 31 * s, 6 * s, 7 * s);
+}
+
+// The scale bar in that corner, over the track's grid, on a light box, its text above it.
+void scale_bar_inside(Painter& p, const Rect& plot, const Rect& corner, const ScaleBar& bar,
+                      double s) {
+  const double x = plot.x + corner.x, y = plot.y + corner.y;
   p.colour(rgb(0xFFFFFF), 0.8);
-  p.fill_rect(x, y, at->w, at->h);
-  bar_line(p, x + 6 * s, y + at->h - 6 * s, bar.length, s);
-  p.text(x + 6 * s, y + at->h - 15 * s, bar.text, 0.0, 1.0);
-  return true;
+  p.fill_rect(x, y, corner.w, corner.h);
+  bar_line(p, x + 6 * s, y + corner.h - 6 * s, bar.length, s);
+  p.font(p.font_size());
+  p.text(x + 6 * s, y + corner.h - 15 * s, bar.text, 0.0, 1.0);
 }
 
 // Grid lines at round metres (or kilometres), one step for both axes; true when in kilometres.
@@ -179,7 +182,8 @@ void draw_track_panel(Painter& p, const PageLayout& l, const PlotData& d) {
   p.font(l.font * 0.9);
   // The scale bar goes under the plot, before the caption, when no corner of it is free.
   const ScaleBar bar = scale_bar_of(plot, v);
-  const bool bar_inside = scale_bar_inside(p, plot, d, bar, s);
+  const std::optional<Rect> corner = scale_bar_corner(p, d, bar, s);
+  const bool bar_inside = corner.has_value();
   p.font(l.font * 0.9);
   const double caption_y = plot.bottom() + 21 * s;
   double caption_left = l.track_panel.x;
@@ -228,6 +232,7 @@ void draw_track_panel(Painter& p, const PageLayout& l, const PlotData& d) {
     p.colour(palette::kText);
     cairo_stroke(p.cr());
   }
+  if (corner) scale_bar_inside(p, plot, *corner, bar, s);
   p.colour(palette::kFrame);
   p.frame(plot.x + 0.5, plot.y + 0.5, plot.w - 1, plot.h - 1, 1.0);
 }

@@ -147,12 +147,12 @@ std::optional<Rect> clear_corner(const TrackGrid& grid, double w, double h, doub
                                  double clearance) {
   const double f = grid.factor();
   const double width = grid.width() / f, height = grid.height() / f;
+  if (w + 2 * inset > width || h + 2 * inset > height) return std::nullopt;
   const double left = inset, right = width - inset - w;
   const double top = inset, bottom = height - inset - h;
   const Rect corners[] = {{left, bottom, w, h}, {right, bottom, w, h}, {left, top, w, h},
                           {right, top, w, h}};
   for (const Rect& box : corners) {
-    if (box.x < 0 || box.y < 0) continue;  // the box is larger than the plot
     const int x0 = std::max(0, static_cast<int>(std::floor((box.x - clearance) * f)));
     const int y0 = std::max(0, static_cast<int>(std::floor((box.y - clearance) * f)));
     const int x1 = std::min(grid.width() - 1, static_cast<int>(std::ceil((box.right() + clearance) * f)));

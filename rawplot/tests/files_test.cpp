@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "layout.h"
 #include "page.h"
 #include "painter.h"
+#include "pdf_reader.h"
 #include "plot_data.h"
 #include "plot_log_builder.h"
 #include "qx_version.h"
@@ -155,6 +157,71 @@ TEST_F(RawplotFiles, APngReadBackHasTheTrackWhereItsPointsAre) {
   }
 }
 
+// The first row from the top of the plot, in its middle column, that has the colour; -1: none.
+int first_row_of(const Png& png, const Rect& plot, const Rgb& colour) {
+  for (int y = static_cast<int>(plot.y); y < plot.bottom(); ++y) {
+    if (near_colour(png.at(plot.x + plot.w / 2, y), hex(colour), 12)) return y;
+  }
+  return -1;
+}
+
+TEST_F(RawplotFiles, ASeriesAtTheTopOfItsAxisIsDrawnInsideTheFrame) {
+  std::vector<TestEpoch> epochs = parallel_track();
+  for (TestEpoch& e : epochs) {
+    e.err = 10;
+    e.sats = 10;
+    e.mode = 4;
+  }
+  test::write_file(dir_ / "top.log", test::log_of(epochs));
+  ASSERT_EQ(run("top.log").status, 0);
+  const Png png = read_png(dir_ / "top.png");
+  const PageLayout l = page_layout(kDefaultWidth, kDefaultHeight);
+  struct Case {
+    const char* legend;
+    Rect plot;
+    Rgb colour;
+  };
+  for (const Case& c : {Case{"an error estimate of 10 m", l.error_plot, palette::kError},
+                        Case{"10 satellites in the fix", l.sats_plot, palette::kSats}}) {
+    SCOPED_TRACE(c.legend);
+    EXPECT_TRUE(near_colour(png.at(c.plot.x + c.plot.w / 2, c.plot.y), hex(palette::kFrame)));
+    const int row = first_row_of(png, c.plot, c.colour);
+    EXPECT_GE(row, c.plot.y + 3);  // clear of the frame and its antialiasing
+    EXPECT_LT(row, c.plot.y + c.plot.h * 0.15);
+  }
+}
+
+TEST_F(RawplotFiles, TheScaleBarLeavesTheEndOfATrackInItsCornerVisible) {
+  // A track from the north-east corner of the plot to the south-west one, where the scale bar
+  // used to be: the end square shows in the legend's black.
+  const PageLayout l = page_layout(kDefaultWidth, kDefaultHeight);
+  const double east = 2000, north = east * l.track_plot.h / l.track_plot.w;
+  std::vector<TestEpoch> epochs = parallel_track();
+  for (std::size_t i = 0; i < epochs.size(); ++i) {
+    const double f = 0.5 - static_cast<double>(i) / static_cast<double>(epochs.size() - 1);
+    epochs[i].latitude = 37.752 + north * f / 111'000;
+    epochs[i].longitude = -122.5 + east * f / (111'320 * std::cos(37.752 * 3.14159265 / 180));
+    epochs[i].mode = 4;
+  }
+  test::write_file(dir_ / "sw.log", test::log_of(epochs));
+  ASSERT_EQ(run("sw.log").status, 0);
+  const Png png = read_png(dir_ / "sw.png");
+
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(std::fopen((dir_ / "sw.log").c_str(), "rb"),
+                                                      std::fclose);
+  const PlotData d = read_plot_data(log.get(), {}, data_shape(l, PageFormat::png));
+  ASSERT_TRUE(d.last_point);
+  const double x = l.track_plot.x + d.view.x(d.last_point->east);
+  const double y = l.track_plot.y + d.view.y(d.last_point->north);
+  EXPECT_LT(x, l.track_plot.x + 0.1 * l.track_plot.w);  // in the corner indeed
+  EXPECT_GT(y, l.track_plot.bottom() - 0.1 * l.track_plot.h);
+  for (const double dx : {-2.0, 0.0, 2.0}) {
+    for (const double dy : {-2.0, 0.0, 2.0})
+      EXPECT_TRUE(near_colour(png.at(x + dx, y + dy), hex(palette::kText), 6))
+          << std::hex << png.at(x + dx, y + dy);
+  }
+}
+
 TEST_F(RawplotFiles, TheSizeOptionSetsThePage) {
   ASSERT_EQ(run("track.log --size 800x600 -o small.png").status, 0);
   const Png png = read_png(dir_ / "small.png");
@@ -191,6 +258,10 @@ TEST_F(RawplotFiles, AnSvgIsWellFormedWithOneStrokedPathPerSeries) {
   for (const auto& [name, colour] :
        std::vector<std::pair<const char*, Rgb>>{{"altitude", palette::kAltitude},
                                                 {"satellites", palette::kSats},
+                                                {"speed", palette::kSpeed},
+                                                {"course", palette::kCourse},
+                                                {"tracked", palette::kSatsTracked},
+                                                {"above the mask", palette::kSatsAboveMask},
                                                 {"PDOP", palette::kPdop},
                                                 {"HDOP", palette::kHdop},
                                                 {"VDOP", palette::kVdop},
@@ -200,23 +271,72 @@ TEST_F(RawplotFiles, AnSvgIsWellFormedWithOneStrokedPathPerSeries) {
     ASSERT_NE(it, paths.end());
     EXPECT_EQ(it->second, 1);
   }
-  // The signal strips and the track's points are one embedded image each.
+  // The signal strips, the fix kind strip and the track's points are one embedded image each.
   std::size_t images = 0;
   for (std::size_t at = text.find("<image"); at != std::string::npos;
        at = text.find("<image", at + 1))
     ++images;
-  EXPECT_EQ(images, 2u);
+  EXPECT_EQ(images, 3u);
 }
 
-TEST_F(RawplotFiles, APdfAndTheFormatChosenByOptionOrExtension) {
-  ASSERT_EQ(run("--pdf track.log").status, 0);
-  EXPECT_EQ(read_file(dir_ / "track.pdf").substr(0, 5), "%PDF-");
-  ASSERT_EQ(run("track.log -o page.SVG").status, 0);
-  EXPECT_EQ(read_file(dir_ / "page.SVG").substr(0, 5), "<?xml");
-  ASSERT_EQ(run("track.log --output=page.png --pdf").status, 0);  // the option wins
-  EXPECT_EQ(read_file(dir_ / "page.png").substr(0, 5), "%PDF-");
-  ASSERT_EQ(run("track.log -o page.bin").status, 0);  // an unknown extension: PNG
-  EXPECT_EQ(read_file(dir_ / "page.bin").substr(1, 3), "PNG");
+TEST_F(RawplotFiles, TheFormatByTheExtensionThatMustAgreeWithTheOption) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* picture;  // the file written, none when refused
+    const char* magic;    // its first bytes after the first one
+  };
+  const std::vector<Case> cases = {
+      {"--pdf track.log", 0, "track.pdf", "PDF-"},
+      {"track.log -o page.SVG", 0, "page.SVG", "?xml"},
+      {"track.log --svg -o page.svg", 0, "page.svg", "?xml"},
+      {"track.log --output=page --svg", 0, "page", "?xml"},  // no extension: the option's
+      {"track.log -o page", 0, "page", "PNG"},                // or PNG
+      {"track.log -o page.png --pdf", 2, "page.png", nullptr},
+      {"--svg track.log -o page.pdf", 2, "page.pdf", nullptr},
+      {"track.log -o page.jpg", 2, "page.jpg", nullptr},  // an unknown extension
+      {"track.log -o page.jpg --png", 2, "page.jpg", nullptr},
+      {"track.log --pdf --size 800x600", 2, "track.pdf", nullptr},  // a PDF is on paper
+      {"track.log --page A4", 2, "track.png", nullptr},             // PNG and SVG are not
+      {"track.log --pdf --page B5", 2, "track.pdf", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Run r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.magic != nullptr) {
+      EXPECT_EQ(read_file(dir_ / c.picture).substr(1, 3), std::string(c.magic).substr(0, 3));
+      fs::remove(dir_ / c.picture);
+    } else {
+      EXPECT_FALSE(fs::exists(dir_ / c.picture));
+      EXPECT_NE(r.err.find("\nUsage: rawplot"), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST_F(RawplotFiles, APdfIsALandscapePageOfPaperWithItsTexts) {
+  struct Case {
+    const char* args;
+    const char* picture;
+    double width, height;  // points
+  };
+  for (const Case& c : {Case{"--pdf track.log", "track.pdf", 841.89, 595.28},
+                        Case{"track.log -o a3.pdf --page a3", "a3.pdf", 1190.55, 841.89},
+                        Case{"track.log --pdf --page=Letter", "track.pdf", 792, 612}}) {
+    SCOPED_TRACE(c.args);
+    ASSERT_EQ(run(c.args).status, 0);
+    const std::string pdf = read_file(dir_ / c.picture);
+    EXPECT_EQ(test::pdf_page_box(pdf, "MediaBox"), (std::vector<double>{0, 0, c.width, c.height}));
+    // The texts shown, one after the other (cairo may show neighbours in one operation).
+    std::string text;
+    for (const std::string& line : test::pdf_text(pdf)) text += line + "\n";
+    for (const char* want :
+         {"track.log\n", "Ground track\n", "Altitude above the ellipsoid (m)\n", "Speed (km/h",
+          "\nSatellites\n", "above the mask", "Dilution of precision, with a fix\n",
+          "Error estimate (m)\n", "Fix kind\n", "UTC\n", "12:00:10", "2026-03-01\n", "ch 10\n"}) {
+      EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+    }
+  }
 }
 
 TEST_F(RawplotFiles, ALogWithoutEpochsGivesAPageThatSaysSo) {
@@ -239,14 +359,17 @@ TEST_F(RawplotFiles, FilesThatCannotBeOpenedReadOrWritten) {
   };
   fs::create_directory(dir_ / "folder.log");
   fs::create_symlink("/dev/full", dir_ / "full.png");
+  fs::create_symlink("track.log", dir_ / "same.png");
+  fs::copy_file(dir_ / "track.log", dir_ / "log.png");
   const std::vector<Case> cases = {
       {"no such log", "NOLOG", "Could not open input file NOLOG.LOG\a\n"},
       {"no such log with an extension", "NOLOG.bin", "Could not open input file NOLOG.bin\a\n"},
       {"a folder is not a log", "folder.log", "Could not open input file folder.log\a\n"},
       {"a picture in a missing folder", "track.log -o nowhere/x.png",
        "Could not open output file nowhere/x.png\a\n"},
-      {"the log itself as the picture", "track.log -o ./track.log",
-       "Could not open output file ./track.log\a\n"},
+      {"the log itself as the picture, through a link", "track.log -o ./same.png",
+       "Could not open output file ./same.png\a\n"},
+      {"a log named as its picture would be", "log.png", "Could not open output file log.png\a\n"},
       {"a full device, through a link", "track.log -o full.png",
        "Could not write output file full.png\a\n"},
   };
@@ -259,6 +382,7 @@ TEST_F(RawplotFiles, FilesThatCannotBeOpenedReadOrWritten) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(read_file(dir_ / "track.log"), log_before);
+  EXPECT_EQ(read_file(dir_ / "log.png"), log_before);
   EXPECT_FALSE(fs::exists(dir_ / "NOLOG.png"));
   EXPECT_TRUE(fs::is_symlink(dir_ / "full.png"));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "epoch_walk.h"
+#include "panels.h"
 #include "plot_log_builder.h"
 
 namespace qx::rawplot {
@@ -97,13 +98,18 @@ TEST(SeriesReducer, RangeOfAllPointsAndEmpty) {
   EXPECT_EQ(r.high(), 12.0);
 }
 
-TEST(TimeAxis, ColumnsAcrossTheSpanAndAShortSpanWidened) {
+TEST(TimeAxis, ColumnsAcrossTheSpanExactlyAndASingleTimeWidened) {
   const TimeAxis axis(kMarch1, kMarch1 + 999, 1000);
   EXPECT_EQ(axis.column(kMarch1), 0u);
   EXPECT_EQ(axis.column(kMarch1 + 500), 500u);
   EXPECT_EQ(axis.column(kMarch1 + 999), 999u);  // the last time is in the last column
   EXPECT_EQ(axis.column(kMarch1 - 50), 0u);
   EXPECT_EQ(axis.column(kMarch1 + 5000), 999u);
+
+  const TimeAxis half_minute(kMarch1 + 30, kMarch1 + 60, 600);  // a short span stays exact
+  EXPECT_EQ(half_minute.start(), kMarch1 + 30);
+  EXPECT_EQ(half_minute.end(), kMarch1 + 60);
+  EXPECT_EQ(half_minute.column(kMarch1 + 45), 300u);
 
   const TimeAxis single(kMarch1 + 100, kMarch1 + 100, 600);
   EXPECT_EQ(single.start(), kMarch1 + 70);
@@ -135,6 +141,15 @@ TEST(NiceScale, RoundValuesCoveringTheData) {
     std::vector<std::string> labels;
     for (double v : s.ticks()) labels.push_back(s.label(v));
     EXPECT_EQ(labels, c.labels);
+    // The plot spans the ticks and a pad beyond each end: the data never lies on the frame.
+    EXPECT_NEAR(s.view_low(), s.low - ValueScale::kPad * (s.high - s.low), 1e-12);
+    EXPECT_NEAR(s.view_high(), s.high + ValueScale::kPad * (s.high - s.low), 1e-12);
+    EXPECT_LT(s.view_low(), c.low);
+    EXPECT_GT(s.view_high(), c.high);
+    const Rect plot{0, 0, 100, 100};
+    EXPECT_NEAR(value_y(plot, s, s.high), 100 * ValueScale::kPad / (1 + 2 * ValueScale::kPad),
+                1e-9);
+    EXPECT_NEAR(value_y(plot, s, s.low), 100 - value_y(plot, s, s.high), 1e-9);
   }
 }
 

@@ -43,7 +43,9 @@ struct TestEpoch {
   std::uint8_t sats = 6;
   std::uint8_t time_kind = 1;  // the 82's: 1 UTC, 0 a time the plots cannot place
   std::uint16_t pdop = 210, hdop = 120, vdop = 170, err = 15;
+  std::uint16_t vel_a = 0, vel_b = 0, vel_c = 0;  // 81 bytes 23-28: speed and heading, or N/E/D
   std::vector<TestChannel> channels;
+  std::optional<std::uint8_t> above_mask, tracked;  // 83 bytes 10, 11; none: the channels'
   // ECEF or UTM positions instead of latitude and longitude (format 0x40 / 0x60).
   std::int32_t a = 0, b = 0, c = 0;
 };
@@ -71,6 +73,9 @@ inline Bytes epoch_frames(const TestEpoch& e) {
     put_be32(f, 6, static_cast<std::uint32_t>(a));
     put_be32(f, 10, static_cast<std::uint32_t>(b));
     put_be32(f, 14, static_cast<std::uint32_t>(c));
+    put_be16(f, 18, e.vel_a);
+    put_be16(f, 20, e.vel_b);
+    put_be16(f, 22, e.vel_c);
     put_be16(f, 24, e.pdop);
     put_be16(f, 26, e.hdop);
     put_be16(f, 28, e.vdop);
@@ -98,8 +103,8 @@ inline Bytes epoch_frames(const TestEpoch& e) {
   }
   {
     Bytes f(67, 0);  // bytes 5 .. 71 of the 83
-    f[5] = static_cast<std::uint8_t>(e.channels.size());
-    f[6] = static_cast<std::uint8_t>(e.channels.size());
+    f[5] = e.above_mask.value_or(static_cast<std::uint8_t>(e.channels.size()));
+    f[6] = e.tracked.value_or(static_cast<std::uint8_t>(e.channels.size()));
     for (std::size_t k = 0; k < e.channels.size() && k < 10; ++k) {
       const TestChannel& ch = e.channels[k];
       f[7 + 6 * k] = ch.state;

@@ -92,6 +92,8 @@ struct LogCase {
   std::vector<TestEpoch> epochs;
   std::string altitude, sats, pdop;
   std::string gap_columns;  // a character per column: '#' inside a gap
+  std::string tracked, above_mask;  // (8 and 9 unless a case says otherwise)
+  std::string fix_kinds;    // a character per column: its kinds (3, 2, D, N), '.' none
 };
 
 std::vector<LogCase> log_cases() {
@@ -99,7 +101,9 @@ std::vector<LogCase> log_cases() {
   {
     LogCase c{"steady, one epoch per column", every(0, 120, 30, 0),
               "10 ~20 ~30 ~40 ~50",           "6 ~6 ~6 ~6 ~6",
-              "2.1 ~2.1 ~2.1 ~2.1 ~2.1",      "....."};
+              "2.1 ~2.1 ~2.1 ~2.1 ~2.1",      ".....",
+              "8 ~8 ~8 ~8 ~8",                "9 ~9 ~9 ~9 ~9",
+              "33333"};
     for (std::size_t i = 0; i < c.epochs.size(); ++i)
       c.epochs[i].altitude = static_cast<std::int32_t>(10 * (i + 1));
     cases.push_back(c);
@@ -110,7 +114,10 @@ std::vector<LogCase> log_cases() {
               "10..10 ~10 . . 20..20",
               "6..6 ~6 . . 6..6",
               "2.1..2.1 ~2.1 . . 2.1..2.1",
-              "..##."};
+              "..##.",
+              "8..8 ~8 . . 8..8",
+              "9..9 ~9 . . 9..9",
+              "33..3"};
     for (const TestEpoch& e : every(400, 500, 10, 20)) c.epochs.push_back(e);
     cases.push_back(c);
   }
@@ -120,9 +127,14 @@ std::vector<LogCase> log_cases() {
               "10 ~10 . 10 ~10",
               "6 ~6 ~0 ~6 ~6",
               "2.1 ~2.1 . 2.1 ~2.1",
-              "....."};
+              ".....",
+              "8 ~8 ~2 ~8 ~8",
+              "9 ~9 ~3 ~9 ~9",
+              "33ND2"};
     c.epochs[2].mode = 7;  // fewer than 3 satellites up
     c.epochs[2].sats = 0;
+    c.epochs[2].tracked = 2;
+    c.epochs[2].above_mask = 3;
     c.epochs[3].mode = 5;  // dead reckoning is a fix
     c.epochs[4].mode = 3;  // and so is 2D
     cases.push_back(c);
@@ -133,7 +145,10 @@ std::vector<LogCase> log_cases() {
               "0..1[0,60] ~0..1[0,60] ~0..1[0,60] ~0..1[0,60] ~0..1[0,60]",
               "6..6 ~6..6 ~6..6 ~6..6 ~6..6",
               "2.1..2.1 ~2.1..2.1 ~2.1..2.1 ~2.1..2.1 ~2.1..2.1",
-              "....."};
+              ".....",
+              "8..8 ~8..8 ~8..8 ~8..8 ~8..8",
+              "9..9 ~9..9 ~9..9 ~9..9 ~9..9",
+              "33333"};
     for (TestEpoch& e : c.epochs)
       e.altitude = static_cast<std::int32_t>(60 - std::abs(e.second % 120 - 60));
     cases.push_back(c);
@@ -144,12 +159,35 @@ std::vector<LogCase> log_cases() {
               "10 ~10 . ~10 ~10",
               "6 ~6 . ~6 ~6",
               "2.1 ~2.1 . ~2.1 ~2.1",
-              "....."};
+              ".....",
+              "8 ~8 . ~8 ~8",
+              "9 ~9 . ~9 ~9",
+              "33333"};  // the kind before holds over the column without an epoch
     c.epochs[2].time_kind = 0;
     c.epochs[2].altitude = 999;
     cases.push_back(c);
   }
+  for (LogCase& c : cases) {
+    for (TestEpoch& e : c.epochs) {
+      e.tracked = e.tracked.value_or(8);
+      e.above_mask = e.above_mask.value_or(9);
+    }
+  }
   return cases;
+}
+
+std::string fix_text(const FixStrip& strip) {
+  std::string out;
+  for (std::size_t c = 0; c < strip.columns(); ++c) {
+    std::string kinds;
+    for (const auto& [kind, letter] :
+         {std::pair{FixKind::fix_3d, '3'}, std::pair{FixKind::fix_2d, '2'},
+          std::pair{FixKind::dead_reckoning, 'D'}, std::pair{FixKind::none, 'N'}}) {
+      if ((strip.kinds(c) & fix_kind_bit(kind)) != 0) kinds += letter;
+    }
+    out += kinds.empty() ? "." : kinds;
+  }
+  return out;
 }
 
 TEST(ReadPlotData, SmallLogsReduceToTheirSeries) {
@@ -160,10 +198,43 @@ TEST(ReadPlotData, SmallLogsReduceToTheirSeries) {
     EXPECT_EQ(describe(d.altitude), c.altitude);
     EXPECT_EQ(describe(d.sats), c.sats);
     EXPECT_EQ(describe(d.pdop), c.pdop);
+    EXPECT_EQ(describe(d.tracked), c.tracked);
+    EXPECT_EQ(describe(d.above_mask), c.above_mask);
+    EXPECT_EQ(fix_text(d.fix_kinds), c.fix_kinds);
     std::string gaps;
     for (bool g : d.gap_columns) gaps += g ? '#' : '.';
     EXPECT_EQ(gaps, c.gap_columns);
   }
+}
+
+TEST(ReadPlotData, SpeedAndCourseFromEvery81InAnyUnitAndFormat) {
+  struct Velocity {
+    const char* legend;
+    std::uint8_t format;  // 81 byte 5: units, the north/east/down bit, the not-valid bit
+    std::uint16_t a, b;
+    std::uint8_t mode = 4;
+  };
+  const std::vector<Velocity> velocities = {
+      {"36.0 km/h at 300 degrees", 0x00, 360, 30000},
+      {"10.0 m/s at 350 degrees", 0x03, 100, 35000},
+      {"10.0 knots at 10 degrees: the course crosses north", 0x02, 100, 1000},
+      {"north 3.0, east 4.0 m/s without a fix", 0x13, 30, 40, 7},
+      {"not to be shown", 0x80, 360, 9000},
+      {"20.0 mph due north", 0x01, 200, 0},
+  };
+  std::vector<TestEpoch> epochs;
+  for (std::size_t i = 0; i < velocities.size(); ++i) {
+    TestEpoch e;
+    e.second = static_cast<std::int64_t>(i) * 10;
+    e.format = velocities[i].format;
+    e.vel_a = velocities[i].a;
+    e.vel_b = velocities[i].b;
+    e.mode = velocities[i].mode;
+    epochs.push_back(e);
+  }
+  const PlotData d = read(test::log_of(epochs), {}, 6);
+  EXPECT_EQ(describe(d.speed), "36 ~36 ~18.52 ~18 . 32.1869");
+  EXPECT_EQ(describe(d.course), "300 ~350 10 ~53.1301 . 0");
 }
 
 TEST(ReadPlotData, TheSummaryCountsTimesAndGaps) {
@@ -224,6 +295,27 @@ TEST(ReadPlotData, APartOfTheLog) {
   EXPECT_EQ(*d.summary.first, kMarch1 + 100);
   EXPECT_EQ(*d.summary.last, kMarch1 + 199);
   EXPECT_EQ(d.axis.start(), kMarch1 + 100);
+  EXPECT_EQ(d.axis.end(), kMarch1 + 199);
+
+  // The axis spans what was asked, also where the log holds less of it; an end not asked for is
+  // the data's.
+  const Bytes sparse = test::log_of(every(100, 200, 10, 10));
+  struct Span {
+    std::optional<std::int64_t> from, to;
+    std::int64_t start, end;
+  };
+  for (const Span& span : {Span{50, 250, 50, 250}, Span{150, std::nullopt, 150, 200},
+                           Span{std::nullopt, 170, 100, 170}, Span{130, 130, 100, 160}}) {
+    TimeSelection asked;
+    if (span.from) asked.from = kMarch1 + *span.from;
+    if (span.to) asked.to = kMarch1 + *span.to;
+    const PlotData p = read(sparse, asked, 20);
+    SCOPED_TRACE(std::to_string(span.start) + " .. " + std::to_string(span.end));
+    EXPECT_EQ(p.axis.start(), kMarch1 + span.start);
+    EXPECT_EQ(p.axis.end(), kMarch1 + span.end);
+    EXPECT_EQ(p.summary.first, span.from.value_or(100) <= 100 ? kMarch1 + 100
+                                                               : kMarch1 + *span.from);
+  }
 
   part.from = kMarch1 + 5000;
   part.to.reset();

@@ -13,3 +13,6 @@ add_dependencies(rawplot_files_test rawplot)
 foreach(test rawplot_data_test rawplot_log_test rawplot_files_test)
   target_include_directories(${test} PRIVATE ${CMAKE_SOURCE_DIR}/protocol/tests)
 endforeach()
+# The PDF pages are read back through zlib.
+find_package(ZLIB REQUIRED)
+target_link_libraries(rawplot_files_test PRIVATE ZLIB::ZLIB)

@@ -136,6 +136,57 @@ TEST(TrackGrid, AWildPointOutsideIsClippedAndCostsNoMore) {
   EXPECT_EQ(grid.cell(199, 100) & TrackGrid::kind_bit(FixKind::fix_3d), 0);
 }
 
+TEST(ClearCorner, TheScaleBarGoesWhereNoPointOfTheTrackIs) {
+  // A 100 x 100 px plot at 1 m a pixel; a 30 x 10 box 5 px in from the edges, 3 px clear.
+  struct Corner {
+    const char* legend;
+    EastNorth end;  // the track runs from the middle to here
+    double x, y;    // where the box goes: its top left
+  };
+  const double left = 5, right = 100 - 5 - 30, top = 5, bottom = 100 - 5 - 10;
+  const std::vector<Corner> cases = {
+      {"the track ends in the bottom left: the bottom right", {-45, -45}, right, bottom},
+      {"in the bottom right: the bottom left", {45, -45}, left, bottom},
+      {"in the top left: the bottom left", {-45, 45}, left, bottom},
+      {"in the top right: the bottom left", {45, 45}, left, bottom},
+      {"along the bottom edge: the top left", {-45, -44}, left, top},
+  };
+  for (int factor : {1, 2}) {
+    for (const Corner& c : cases) {
+      SCOPED_TRACE(std::string(c.legend) + ", factor " + std::to_string(factor));
+      TrackGrid grid = unit_grid(factor);
+      grid.add({0, 0}, FixKind::fix_3d);
+      grid.add(c.end, FixKind::fix_3d);
+      if (c.end.north == -44) grid.add({45, -44}, FixKind::fix_3d);  // on along the bottom
+      const std::optional<Rect> at = clear_corner(grid, 30, 10, 5, 3);
+      ASSERT_TRUE(at);
+      EXPECT_EQ(at->x, c.x);
+      EXPECT_EQ(at->y, c.y);
+      EXPECT_EQ(at->w, 30);
+      EXPECT_EQ(at->h, 10);
+      // No cell of the track within the box and its clearance.
+      for (int y = 0; y < grid.height(); ++y) {
+        for (int x = 0; x < grid.width(); ++x) {
+          const double px = (x + 0.5) / factor, py = (y + 0.5) / factor;
+          const bool near = px > at->x - 3 && px < at->right() + 3 && py > at->y - 3 &&
+                            py < at->bottom() + 3;
+          if (near) {
+            ASSERT_EQ(grid.cell(x, y), 0) << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+  // A point without a fix counts as much as the line; a track in every corner leaves none.
+  TrackGrid grid = unit_grid();
+  grid.add({-44, -44}, FixKind::none);
+  EXPECT_EQ(clear_corner(grid, 30, 10, 5, 3)->x, right);
+  for (const EastNorth& p : {EastNorth{44, -44}, EastNorth{-44, 44}, EastNorth{44, 44}})
+    grid.add(p, FixKind::none);
+  EXPECT_FALSE(clear_corner(grid, 30, 10, 5, 3));
+  EXPECT_FALSE(clear_corner(unit_grid(), 120, 10, 5, 3));  // wider than the plot
+}
+
 TEST(SkyPoint, NorthUpEastRightZenithInTheMiddle) {
   const SkyPoint zenith = sky_point({90, 77});
   EXPECT_NEAR(zenith.x, 0, 1e-12);
@@ -231,6 +282,50 @@ TEST(SignalStrips, MeansPerColumnAndTheColourHeldBetweenSparseEpochs) {
   s.add_epoch(8, tracking);
   s.add_epoch(10, tracking);
   EXPECT_EQ(strip_text(s, 2), "1...1...111.....");
+}
+
+TEST(FixStrip, TheKindsOfEachColumnHeldUpToTheNextEpoch) {
+  // A step of the strip: an epoch (column, kind) or a gap (column < 0).
+  struct Step {
+    int column;
+    FixKind kind;
+  };
+  constexpr Step kGap{-1, FixKind::none};
+  struct Case {
+    const char* legend;
+    std::vector<Step> steps;
+    std::string want;  // a letter per column: 3, 2, D(R), N(o fix), . none, or [kinds]
+  };
+  const FixKind k3 = FixKind::fix_3d, k2 = FixKind::fix_2d, dr = FixKind::dead_reckoning,
+                no = FixKind::none;
+  const std::vector<Case> cases = {
+      {"an epoch per column", {{0, k3}, {1, k2}, {2, dr}, {3, no}}, "32DN...."},
+      {"the kind before holds over the empty columns", {{0, k3}, {4, k2}, {5, k2}}, "333322.."},
+      {"not across a gap", {{0, k3}, kGap, {4, k3}}, "3...3..."},
+      {"several kinds in one column", {{1, k3}, {1, no}, {1, k3}, {2, k2}}, ".[3N]2....."},
+      {"a hold adds to a column's kinds", {{0, no}, {0, k3}, {3, k2}}, "[3N]332...."},
+      {"columns past the end are the last one", {{2, k2}, {20, dr}}, "..22222D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    FixStrip strip(8);
+    for (const Step& step : c.steps) {
+      if (step.column < 0)
+        strip.interrupt();
+      else
+        strip.add(static_cast<std::size_t>(step.column), step.kind);
+    }
+    std::string got;
+    for (std::size_t col = 0; col < strip.columns(); ++col) {
+      std::string kinds;
+      for (const auto& [kind, letter] : {std::pair{k3, '3'}, std::pair{k2, '2'},
+                                         std::pair{dr, 'D'}, std::pair{no, 'N'}}) {
+        if ((strip.kinds(col) & fix_kind_bit(kind)) != 0) kinds += letter;
+      }
+      got += kinds.empty() ? "." : kinds.size() == 1 ? kinds : "[" + kinds + "]";
+    }
+    EXPECT_EQ(got, c.want);
+  }
 }
 
 }  // namespace
