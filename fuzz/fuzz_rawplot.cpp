@@ -1,7 +1,7 @@
 // A log read into rawplot's drawing data (all three walks) from a recipe of whole 81-84 frames
 // and raw runs, on a small page: nothing crashes or hangs, and the data keeps its promises (no
-// more epochs drawn than read, each reduced column within its lowest and highest value, the
-// track's first point inside its extent).
+// more epochs drawn than read, each reduced column within its lowest and highest value, speeds
+// not negative and courses within a turn, the track's first point inside its extent).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(s.selected + s.walk.without_utc == s.walk.epochs);
   check(s.with_fix <= s.selected);
   check(s.longest_gaps.size() <= qx::rawplot::LogSummary::kShownGaps);
-  for (const auto* r : {&d.altitude, &d.sats, &d.pdop, &d.hdop, &d.vdop, &d.error})
-    check_series(*r);
+  for (const qx::rawplot::SeriesReducer* r : d.series()) check_series(*r);
+  check(d.speed.empty() || d.speed.low() >= 0);
+  check(d.course.empty() || (d.course.low() >= 0 && d.course.high() < 360));
   if (d.first_point) {
     check(d.first_point->east >= d.extent.min_east && d.first_point->east <= d.extent.max_east);
     check(d.first_point->north >= d.extent.min_north && d.first_point->north <= d.extent.max_north);

@@ -69,6 +69,9 @@ struct PlotData {
   std::array<SeriesReducer*, 10> series() {
     return {&altitude, &speed, &course, &sats, &tracked, &above_mask, &pdop, &hdop, &vdop, &error};
   }
+  std::array<const SeriesReducer*, 10> series() const {
+    return {&altitude, &speed, &course, &sats, &tracked, &above_mask, &pdop, &hdop, &vdop, &error};
+  }
 };
 
 // Fraction of the work done (0..1), after each block of the log read.
