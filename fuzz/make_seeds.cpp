@@ -1,6 +1,7 @@
 // Writes the fuzz targets' seed corpus: frames and short raw logs from the simulated receiver,
 // the host commands from the protocol's encoders, the sample almanac, two "sched.dat" files
-// computed from it, and the monitor's three-byte "rxdisp.cfg" and 72-byte "logs.dat".
+// computed from it, the monitor's three-byte "rxdisp.cfg", 72-byte "logs.dat" and "setup.dat",
+// and the logs as recipes for the targets that build their frames from one.
 // Usage: make_seeds SAMPLE_ALM OUT_DIR (one folder per target under OUT_DIR, replaced).
 // scripts/fuzz-seeds runs it; the output is kept in fuzz/corpus.
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "frame.h"
 #include "receiver.h"
 #include "schedule.h"
+#include "setup_format.h"
 #include "transmitter.h"
 
 namespace {
@@ -120,6 +123,66 @@ Bytes schedule_file(const fs::path& almanac, const fs::path& scratch, LocalTime 
   return read_all(scratch / kScheduleFileName);
 }
 
+// A log as the recipe of the fuzz targets that read one (fuzz/frame_recipe.h): a selector byte
+// (the index of the frame's size in `totals`) and the body of each frame of those types; the
+// frames of other types and the bytes between frames are left out.
+Bytes recipe_of(const Bytes& log, std::span<const std::size_t> totals) {
+  Bytes recipe;
+  std::size_t pos = 0;
+  while (pos + 5 <= log.size()) {
+    if (log[pos] != '$' || log[pos + 1] != '$') {
+      ++pos;
+      continue;
+    }
+    const std::size_t total = static_cast<std::size_t>(log[pos + 2] << 8 | log[pos + 3]) + 4;
+    const std::size_t kind = static_cast<std::size_t>(log[pos + 4] - 0x81);
+    if (pos + total > log.size()) break;
+    if (log[pos + 4] >= 0x81 && kind < totals.size() && totals[kind] == total) {
+      recipe.push_back(static_cast<std::uint8_t>(kind));
+      recipe.insert(recipe.end(), log.begin() + static_cast<std::ptrdiff_t>(pos + 5),
+                    log.begin() + static_cast<std::ptrdiff_t>(pos + total - 2));
+    }
+    pos += total;
+  }
+  return recipe;
+}
+
+// "setup.dat" as the setup values screen saves it: the defaults with names, and a set of
+// every kind of value (UTM, rates, southern hemisphere, local time).
+std::map<std::string, Bytes> setup_files() {
+  datadisp::SetupValues plain;
+  plain.raw_log_name = "raw1.log";
+  plain.data_log_name = "oem1.log";
+  datadisp::SetupValues utm;
+  utm.init_latitude = -33.9;
+  utm.init_longitude = 151.2;
+  utm.init_ecef_x = -4646000;
+  utm.init_ecef_y = 2553000;
+  utm.init_ecef_z = -3539000;
+  utm.init_northing = 6245000;
+  utm.init_hemisphere = "S";
+  utm.init_easting = 334000;
+  utm.init_altitude = 40;
+  utm.init_zone = 56;
+  utm.rate_81 = 1;
+  utm.rate_82 = 1;
+  utm.rate_83 = 1;
+  utm.rate_84 = 5;
+  utm.pdop_cutoff = 1200;
+  utm.mask_angle = 10;
+  utm.setup_store = 1;
+  utm.position_format = 3;
+  utm.velocity_units = 3;
+  utm.local_offset = 40;
+  utm.local_time = 1;
+  utm.raw_log_name = "demo.raw";
+  utm.data_log_name = "demo.dat";
+  const Bytes names_only = datadisp::setup_file_bytes(datadisp::SetupValues{});
+  return {{"named_defaults", datadisp::setup_file_bytes(plain)},
+          {"utm_south_rates", datadisp::setup_file_bytes(utm)},
+          {"no_names", Bytes(names_only.begin(), names_only.begin() + datadisp::kSetupFixedBytes)}};
+}
+
 void write_seeds(const fs::path& out, const std::string& target,
                  const std::map<std::string, Bytes>& seeds) {
   const fs::path dir = out / target;
@@ -179,6 +242,17 @@ int main(int argc, char** argv) {
   write_seeds(out, "fuzz_decode_message", frames);
   write_seeds(out, "fuzz_log_frame_scanner", logs);
   write_seeds(out, "fuzz_rawconv", logs);
+  constexpr std::size_t kExportTotals[] = {kMsg81Total, kMsg82Total, kMsg83Total, kMsg84Total,
+                                           kMsg85Total};
+  constexpr std::size_t kPlotTotals[] = {kMsg81Total, kMsg82Total, kMsg83Total, kMsg84Total};
+  std::map<std::string, Bytes> export_recipes, plot_recipes;
+  for (const auto& [name, bytes] : logs) {
+    export_recipes[name] = recipe_of(bytes, kExportTotals);
+    plot_recipes[name] = recipe_of(bytes, kPlotTotals);
+  }
+  write_seeds(out, "fuzz_nmea_exports", export_recipes);
+  write_seeds(out, "fuzz_rawplot", plot_recipes);
+  write_seeds(out, "fuzz_setup_file", setup_files());
   write_seeds(out, "fuzz_rxsim_commands", commands);
   write_seeds(out, "fuzz_load_almanac_pages", {{"sample_alm", almanac}, {"msg86", frames.at("msg86")}});
   write_seeds(out, "fuzz_load_orbits", {{"sample_alm", almanac}, {"msg86_after_garbage", join({{0x24, 0x11}, almanac})}});
