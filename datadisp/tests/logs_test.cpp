@@ -166,6 +166,29 @@ TEST(RawLog, OnlySelectedTypesWhole) {
   EXPECT_EQ(rig.read_file("raw.log"), concat({time, second}));
 }
 
+// Items 30..35 select types 81..86, each on its own: one frame of every type arrives and only
+// the selected one is logged; all six selected log every frame in order.
+TEST(RawLog, EachTypeBySelection) {
+  const std::vector<Bytes> frames = {msg81(), msg82(), msg83(), make_frame(0x84, 24), msg85(),
+                                     make_frame(0x86, 1032)};
+  for (int type = 0; type <= 6; ++type) {
+    SCOPED_TRACE(type < 6 ? "type 8" + std::to_string(type + 1) : std::string("all"));
+    std::vector<int> items;
+    for (int t = 0; t < 6; ++t) {
+      if (type == 6 || t == type) items.push_back(30 + t);
+    }
+    LogRig rig(items);
+    rig.key(key::kF6);
+    rig.receive_later(concat({frames[0], frames[1], frames[2], frames[3], frames[4], frames[5]}));
+    rig.run();
+    EXPECT_EQ(rig.raw(), LogState::on);
+    const Bytes expected = type == 6 ? concat({frames[0], frames[1], frames[2], frames[3],
+                                               frames[4], frames[5]})
+                                     : frames[static_cast<std::size_t>(type)];
+    EXPECT_EQ(rig.read_file("raw.log"), expected);
+  }
+}
+
 TEST(RawLog, NothingSelectedStaysEmpty) {
   LogRig rig({});
   rig.keys({key::kF6, key::kF5});

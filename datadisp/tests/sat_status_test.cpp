@@ -79,18 +79,29 @@ TEST_F(SatStatusTest, FixedTexts) {
   EXPECT_EQ(attr(4, 3), context().attr(3));
 }
 
-TEST_F(SatStatusTest, AlmanacFlags) {
-  key('2');
-  Bytes tracking = msg83();
-  set_bytes(tracking, 6, {0x80, 0x00, 0x00, 0x01});
-  receive_later(tracking);
-  run();
-  std::string flags;
-  for (int k = 1; k <= 16; ++k) flags += row(19)[static_cast<std::size_t>(21 + 3 * (k - 1))];
-  for (int k = 17; k <= 32; ++k) flags += row(23)[static_cast<std::size_t>(21 + 3 * (k - 17))];
-  EXPECT_EQ(flags, "A" + std::string(30, ' ') + "A");
-  EXPECT_EQ(text_at(19, 22, 1), "A");
-  EXPECT_EQ(text_at(23, 67, 1), "A");
+// Each flag under the last digit of its PRN: 1..16 on row 19, 17..32 on row 23.
+TEST(SatStatusFlags, UnderTheirSatellites) {
+  struct Case {
+    std::vector<std::uint8_t> bits;  // bytes 6..9 of the 83, PRN 1 in the top bit
+    std::string flags;               // PRN 1..32
+  };
+  const std::vector<Case> cases = {
+      {{0x80, 0x00, 0x00, 0x01}, "A" + std::string(30, ' ') + "A"},
+      {{0x00, 0x01, 0x80, 0x00}, std::string(15, ' ') + "AA" + std::string(15, ' ')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    DatadispRig rig;
+    rig.key('2');
+    Bytes tracking = msg83();
+    set_bytes(tracking, 6, {c.bits[0], c.bits[1], c.bits[2], c.bits[3]});
+    rig.receive_later(tracking);
+    rig.run();
+    std::string flags;
+    for (int k = 1; k <= 16; ++k) flags += rig.row(19)[static_cast<std::size_t>(21 + 3 * (k - 1))];
+    for (int k = 17; k <= 32; ++k) flags += rig.row(23)[static_cast<std::size_t>(21 + 3 * (k - 17))];
+    EXPECT_EQ(flags, c.flags);
+  }
 }
 
 TEST_F(SatStatusTest, PagesCycleThroughTheValidOnes) {

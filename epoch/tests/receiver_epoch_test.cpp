@@ -190,6 +190,10 @@ TEST(GapRule, OverThreeMediansAndAtLeastFiveSeconds) {
       << "4 s is over three medians but under 5 s; 6 s is a gap";
   EXPECT_EQ(gaps_at({0, 10000, 20000, 30000, 40000, 55000, 86000}), V{6})
       << "at 10 s a 15 s step is no gap, 31 s is";
+  EXPECT_EQ(gaps_at({0, 10000, 20000, 30000, 55000, 65000}), V{}) << "2.5 medians is no gap";
+  EXPECT_EQ(gaps_at({0, 10000, 20000, 30000, 60000, 70000, 100001}), V{6})
+      << "exactly three medians is no gap, just over is";
+  EXPECT_EQ(gaps_at({0, 1000, 2000, 3000, 8000}), V{4}) << "5 s at 1 s is a gap";
   EXPECT_EQ(gaps_at({0, 60000}), V{}) << "the first step has no median";
   EXPECT_EQ(gaps_at({604798000, 604799000, 0, 1000}), V{}) << "the week's rollover";
   EXPECT_EQ(gaps_at({5000, 6000, 7000, 3000, 4000}), V{3}) << "a step back";

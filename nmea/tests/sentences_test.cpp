@@ -106,6 +106,22 @@ const Case kCases[] = {
        {"GPGSV,3,1,10,01,10,000,,02,18,035,,03,26,070,,04,34,105,",
         "GPGSV,3,2,10,05,42,140,,06,50,175,,07,58,210,,08,66,245,",
         "GPGSV,3,3,10,09,74,280,,10,82,315,"}}}},
+    {"exactly four track, idle channels between: one page",
+     [](Epoch& e) {
+       e.channel = {};
+       for (std::uint16_t k : {0, 3, 4, 9})
+         e.channel[k] = {0x83, static_cast<std::uint16_t>(k + 1), 100, 20, 50, 1};
+     },
+     {{"GSV", {"GPGSV,1,1,04,01,20,070,,04,20,070,,05,20,070,,10,20,070,"}}}},
+    {"exactly eight track: two pages",
+     [](Epoch& e) {
+       e.channel = {};
+       for (std::uint16_t k = 1; k < 9; ++k)
+         e.channel[k] = {0x83, static_cast<std::uint16_t>(k + 20), 100, 20, 50, 1};
+     },
+     {{"GSV",
+       {"GPGSV,2,1,08,21,20,070,,22,20,070,,23,20,070,,24,20,070,",
+        "GPGSV,2,2,08,25,20,070,,26,20,070,,27,20,070,,28,20,070,"}}}},
     {"local time, offset +1 h, back across a month end",
      [](Epoch& e) {
        local_time(e, 2026, 3, 1, 0, 30, 0);

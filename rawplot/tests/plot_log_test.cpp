@@ -237,6 +237,31 @@ TEST(ReadPlotData, SpeedAndCourseFromEvery81InAnyUnitAndFormat) {
   EXPECT_EQ(describe(d.course), "300 ~350 10 ~53.1301 . 0");
 }
 
+// The signal strips hold a channel's colour between sparse epochs of the same PRN, never across
+// a gap in time.
+TEST(ReadPlotData, SignalStripsBreakAtAGap) {
+  const auto with_prn7 = [](std::vector<TestEpoch> epochs) {
+    for (TestEpoch& e : epochs) e.channels = {test::TestChannel{0x83, 7, 50, 40, 10}};
+    return epochs;
+  };
+  const auto strip = [](const PlotData& d) {
+    std::string out;
+    for (std::size_t c = 0; c < d.signal.columns(); ++c)
+      out += d.signal.cell(0, c).count == 0 ? '.' : static_cast<char>('0' + d.signal.cell(0, c).prn);
+    return out;
+  };
+  // Every 100 s over 10 columns of 90 s: no gap, the colour held where a column has no epoch.
+  const PlotData sparse = read(test::log_of(with_prn7(every(0, 900, 100, 10))), {}, 10);
+  EXPECT_EQ(sparse.summary.gap_count, 0u);
+  EXPECT_EQ(strip(sparse), "7777777777");
+  // Every 10 s, then nothing for six minutes: the columns of the gap stay empty.
+  std::vector<TestEpoch> epochs = every(0, 100, 10, 10);
+  for (const TestEpoch& e : every(460, 500, 10, 10)) epochs.push_back(e);
+  const PlotData gap = read(test::log_of(with_prn7(epochs)), {}, 10);
+  EXPECT_EQ(gap.summary.gap_count, 1u);
+  EXPECT_EQ(strip(gap), "777......7");
+}
+
 TEST(ReadPlotData, TheSummaryCountsTimesAndGaps) {
   std::vector<TestEpoch> epochs = every(0, 100, 10, 10);
   for (const TestEpoch& e : every(400, 500, 10, 10)) epochs.push_back(e);
