@@ -49,6 +49,8 @@ TEST(ProgramInfo, TheCommandLineOfAProgramWithoutArguments) {
       {"an empty argument", {""}, 2, "", std::string("prog: unexpected argument ''\n") + kUsage},
       {"a second argument after --help", {"--help", "x"}, 2, "",
        std::string("prog: unexpected argument 'x'\n") + kUsage},
+      {"a second argument after --version", {"--version", "x"}, 2, "",
+       std::string("prog: unexpected argument 'x'\n") + kUsage},
       {"--version twice", {"--version", "--version"}, 2, "",
        std::string("prog: unexpected argument '--version'\n") + kUsage},
   };

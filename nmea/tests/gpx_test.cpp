@@ -126,6 +126,11 @@ TEST(Gpx, XmlEscapeKeepsUtf8AndReplacesWhatXmlForbids) {
       {"a byte that is not UTF-8", "a\xFF" "b", "a" + fffd + "b"},
       {"a cut sequence at the end", "ab\xE2\x82", "ab" + fffd + fffd},
       {"an overlong form", "\xC0\xAF", fffd + fffd},
+      {"an overlong form in three bytes", "\xE0\x80\xAF", fffd + fffd + fffd},
+      {"an overlong form in four bytes", "\xF0\x80\x80\xAF", fffd + fffd + fffd + fffd},
+      {"the shortest three and four bytes kept", "\xE0\xA0\x80\xF0\x90\x80\x80",
+       "\xE0\xA0\x80\xF0\x90\x80\x80"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
       {"a surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
       {"U+FFFE", "\xEF\xBF\xBE", fffd + fffd + fffd},
   };

@@ -28,5 +28,6 @@ ask "'$E2E_BIN/cdu' COM2 2>/dev/null" 2 '^status=2'
 ask "'$E2E_BIN/datadisp' --help | head -4" 0 '^Usage: datadisp \[--help \| --version\]'
 ask "'$E2E_BIN/datadisp' --version" 0 '^datadisp \(qx770-tools\) [0-9]+\.[0-9]+'
 ask "'$E2E_BIN/datadisp' -x 2>/dev/null" 2 '^status=2'
+ask "'$E2E_BIN/datadisp' --version x 2>&1 | head -1" 0 "^datadisp: unexpected argument 'x'"
 e2e_capture sh | grep -q -E 'DATA DISPLAY|TEN CHANNEL' && e2e_fail "a program drew its screen"
 e2e_pass
