@@ -44,13 +44,18 @@ class Host {
   int fd_;
 };
 
-// Up to `count` bytes from `fd`, waiting at most half a second for each read.
-std::string read_some(int fd, std::size_t count) {
+// A bound on a wait for something that is on its way: met by far on a loaded machine, reached
+// only when it never comes.
+constexpr int kArrivalMs = 20000;
+
+// `count` bytes from `fd`, returning as soon as they are there; fewer when nothing more came
+// within `wait_ms` of the last read.
+std::string read_some(int fd, std::size_t count, int wait_ms = kArrivalMs) {
   std::string got;
   char chunk[256];
   while (got.size() < count) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 500) <= 0) break;
+    if (poll(&p, 1, wait_ms) <= 0) break;
     const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, count - got.size()));
     if (n <= 0) break;
     got.append(chunk, static_cast<std::size_t>(n));
@@ -83,9 +88,12 @@ TEST(LinkedPty, AHostAtTheLinkTalksRawWithTheMaster) {
     EXPECT_EQ(read_some(host.fd(), 11), "$GPZDA*00\r\n");
     write_text(host.fd(), "?WATCH\r\n");
     EXPECT_EQ(read_some(pty.master_fd(), 8), "?WATCH\r\n");
-    EXPECT_EQ(read_some(host.fd(), 1), "");
+    // An echo would be there by now, the reply having come back through the same line.
+    EXPECT_EQ(read_some(host.fd(), 1, 0), "");
 
     host.close();
+    pollfd p{pty.master_fd(), 0, 0};  // woken by the hang-up alone
+    ASSERT_EQ(poll(&p, 1, kArrivalMs), 1);
     EXPECT_FALSE(pty.peer_open());
   }
   EXPECT_FALSE(fs::is_symlink(link));
@@ -147,7 +155,7 @@ TEST(LinkedPty, AHangUpEndsTheHostsLineAndReopenComesBackBehindTheLink) {
   EXPECT_FALSE(pty.peer_open());
   char byte = 0;
   pollfd p{host.fd(), POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 500), 1);
+  ASSERT_EQ(poll(&p, 1, kArrivalMs), 1);
   EXPECT_LE(::read(host.fd(), &byte, 1), 0);  // end of line or EIO: the receiver is gone
   EXPECT_EQ(fs::read_symlink(link).string(), first);
 

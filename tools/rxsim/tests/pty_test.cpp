@@ -36,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Received {
   std::vector<std::uint8_t> frame;
-  double at_s = 0.0;  // since the reader started
+  double at_s = 0.0;  // since just before the host opened the line
 };
 
 // One rxsim process; its first line on stdout is the path a host opens. With `capture_stderr`
@@ -84,7 +84,7 @@ class Rxsim {
   // True when the process ended by a signal (as SIGPIPE would end it).
   bool killed_by_signal() const { return signaled_; }
   // The next line rxsim prints, waiting up to `seconds`.
-  std::string next_line(double seconds = 5.0) {
+  std::string next_line(double seconds = 30.0) {
     std::string line;
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < deadline) {
@@ -126,7 +126,7 @@ class Rxsim {
 // The host end: opens the pty raw, sends commands, reads frames through FrameReader.
 class Host {
  public:
-  explicit Host(const std::string& path) {
+  explicit Host(const std::string& path) : start_(Clock::now()) {
     fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd_ >= 0) {
       termios t{};
@@ -134,7 +134,6 @@ class Host {
       cfmakeraw(&t);
       tcsetattr(fd_, TCSANOW, &t);
     }
-    start_ = Clock::now();
   }
   ~Host() {
     if (fd_ >= 0) close(fd_);
@@ -144,8 +143,10 @@ class Host {
     qx::append_checksum(c.span(), c.size - 2);
     ASSERT_EQ(write(fd_, c.bytes.data(), c.size), static_cast<ssize_t>(c.size));
   }
-  // Frames read for `seconds`, or until `until` returns true for one of them, or the line ends.
-  std::vector<Received> read_for(double seconds, const std::function<bool(const Received&)>& until = {}) {
+  // Frames read for `seconds`, or until `until` returns true for one of them or `enough` have
+  // come, or the line ends.
+  std::vector<Received> read_for(double seconds, const std::function<bool(const Received&)>& until = {},
+                                 std::size_t enough = SIZE_MAX) {
     std::vector<Received> got;
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < deadline) {
@@ -161,7 +162,7 @@ class Host {
         if (reader_.feed(buf[i]) != qx::FrameReader::Feed::frame) continue;
         const auto f = reader_.frame();
         got.push_back({{f.begin(), f.end()}, std::chrono::duration<double>(Clock::now() - start_).count()});
-        if (until && until(got.back())) return got;
+        if ((until && until(got.back())) || got.size() >= enough) return got;
       }
     }
     return got;
@@ -330,22 +331,21 @@ TEST(RxsimPty, ReplaySendsTheLogInOrderAtItsPace) {
   Rxsim sim({"--replay", log, "--pace", "2", "--baud", "115200"});
   Host host(sim.next_line());
   ASSERT_TRUE(host.ok());
-  const auto got = host.read_for(6.0, [&](const Received&) { return false; });
+  // Read until every frame is in; the bound is only for a replay that never ends.
+  const auto got = host.read_for(60.0, [&](const Received&) { return false; }, expected.size());
   EXPECT_EQ(sim.wait_exit(), 0);  // the replay ends by itself
   ASSERT_EQ(got.size(), expected.size());
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].frame, expected[i]) << "frame " << i;
-  // Six epochs at pace 2: one every half second. Count the epochs per interval.
-  const double t0 = got.front().at_s;
-  std::size_t first_second = 0, all = 0;
+  // Six epochs at pace 2: the replay starts once the host has the line open and sends epoch i
+  // half a second after the one before, never earlier (a loaded machine only makes it later:
+  // a millisecond of the clock's rounding aside). At pace 1 the last would take 5 s.
+  std::vector<double> epochs;
   for (const Received& r : got) {
-    if (r.frame[4] != 0x81) continue;
-    ++all;
-    first_second += r.at_s - t0 < 1.25;
+    if (r.frame[4] == 0x81) epochs.push_back(r.at_s);
   }
-  EXPECT_EQ(all, 6u);
-  EXPECT_GE(first_second, 2u);
-  EXPECT_LE(first_second, 4u);
-  EXPECT_NEAR(got.back().at_s - t0, 2.5, 0.6);
+  ASSERT_EQ(epochs.size(), 6u);
+  for (std::size_t i = 0; i < epochs.size(); ++i) EXPECT_GE(epochs[i], 0.5 * static_cast<double>(i) - 0.002) << "epoch " << i;
+  EXPECT_LT(epochs.back(), 5.0);
   std::filesystem::remove(log);
 }
 
