@@ -72,6 +72,8 @@ bool decode_health(Epoch& e, const std::uint8_t* f) {
   e.mode_seen = true;
   e.receiver_mode = f[10];
   e.health_flags = f[11];
+  e.sw_major = f[6];
+  e.sw_minor = f[7];
   return false;
 }
 
@@ -79,6 +81,7 @@ bool decode_setup(Epoch& e, const std::uint8_t* f) {
   const std::uint8_t sub_type = f[5];
   if (sub_type > 1) return false;
   EpochSetup& s = e.setups[sub_type];
+  std::copy_n(f + 6, s.rates.size(), s.rates.begin());
   s.local_offset = static_cast<std::int8_t>(f[15]);
   s.nav_mode = f[20];
   s.magnetic_heading = (f[21] & 0x01) != 0;

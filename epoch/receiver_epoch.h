@@ -31,6 +31,8 @@ struct EpochSetup {
   std::uint8_t nav_mode = 0;     // 0 automatic 2D/3D, 1 2D, 2 3D
   bool magnetic_heading = false;
   bool local_time = false;
+  // Output intervals of types 81, 82, 83 and 84, seconds; 0: not output.
+  std::array<std::uint8_t, 4> rates{};
 };
 
 struct Epoch {
@@ -82,6 +84,8 @@ struct Epoch {
   bool mode_seen = false;
   std::uint8_t receiver_mode = 0;  // 0..8 as on the main screen's MODE field
   std::uint8_t health_flags = 0;   // byte 11; bit 3 nvram_setups
+  std::uint8_t sw_major = 0;       // the receiver's software version, bytes 6 and 7
+  std::uint8_t sw_minor = 0;
 
   // Type 85: the latest record of each sub-type, once seen.
   std::array<EpochSetup, 2> setups{};

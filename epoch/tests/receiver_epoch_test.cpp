@@ -41,13 +41,14 @@ Bytes tracking() {
 
 Bytes health(std::uint8_t mode, std::uint8_t flags = 0) {
   Bytes f = make_frame(0x84, kMsg84Total);
+  set_bytes(f, 6, {1, 3});  // software version 1.3
   set_bytes(f, 10, {mode, flags});
   return f;
 }
 
 Bytes setup(std::uint8_t sub_type, std::int8_t offset, std::uint8_t nav_mode, std::uint8_t flags) {
   Bytes f = make_frame(0x85, kMsg85Total);
-  set_bytes(f, 5, {sub_type});
+  set_bytes(f, 5, {sub_type, 1, 0, 2, static_cast<std::uint8_t>(5 + sub_type)});  // rates
   set_bytes(f, 15, {static_cast<std::uint8_t>(offset)});
   set_bytes(f, 20, {nav_mode, flags});
   return f;
@@ -96,8 +97,11 @@ TEST(ReceiverEpoch, ModeAndSetupsLastAcrossEpochs) {
            tracking()});
   ASSERT_TRUE(e.mode_seen);
   EXPECT_EQ(e.receiver_mode, 4);
+  EXPECT_EQ(e.sw_major, 1);
+  EXPECT_EQ(e.sw_minor, 3);
   ASSERT_NE(epoch_setup(e), nullptr);
   EXPECT_EQ(epoch_setup(e)->local_offset, -20);
+  EXPECT_EQ(epoch_setup(e)->rates, (std::array<std::uint8_t, 4>{1, 0, 2, 5}));
   EXPECT_TRUE(epoch_setup(e)->magnetic_heading);
   EXPECT_TRUE(epoch_setup(e)->local_time);
   // The next epoch has no 84 or 85 of its own: the latest ones still describe it.

@@ -1,0 +1,40 @@
+# The web view of qxd: its HTTP server, the state it serves and the page's files, built into the
+# library by web/embed.cmake.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
+find_package(nlohmann_json 3 REQUIRED)
+
+set(QXD_WEB_DIR ${CMAKE_CURRENT_LIST_DIR}/web)
+set(QXD_WEB_ASSETS
+  "/|index.html" "/app.js|app.js" "/app.css|app.css" "/favicon.svg|favicon.svg")
+set(QXD_WEB_FILES ${QXD_WEB_DIR}/index.html ${QXD_WEB_DIR}/app.js ${QXD_WEB_DIR}/app.css
+    ${QXD_WEB_DIR}/favicon.svg)
+set(QXD_WEB_GENERATED ${CMAKE_CURRENT_BINARY_DIR}/web_assets.cpp)
+add_custom_command(
+  OUTPUT ${QXD_WEB_GENERATED}
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${QXD_WEB_GENERATED} -DSOURCE_DIR=${QXD_WEB_DIR}
+          "-DASSETS=${QXD_WEB_ASSETS}" -P ${QXD_WEB_DIR}/embed.cmake
+  DEPENDS ${QXD_WEB_FILES} ${QXD_WEB_DIR}/embed.cmake
+  COMMENT "Building the web page into qxd"
+  VERBATIM)
+
+add_library(qxd_web
+  ${CMAKE_CURRENT_LIST_DIR}/web_feed.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/web_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/web_server.cpp
+  ${QXD_WEB_GENERATED})
+target_include_directories(qxd_web PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(qxd_web PUBLIC protocol nmea nlohmann_json::nlohmann_json
+                      PRIVATE PkgConfig::MICROHTTPD Threads::Threads)
+qx_set_options(qxd_web)
+
+if(QX_TESTS)
+  qx_add_test(qxd_web_tests
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/tests/web_state_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/web_server_test.cpp
+    LIBS qxd_web)
+  target_include_directories(qxd_web_tests PRIVATE ${CMAKE_SOURCE_DIR}/protocol/tests
+                             ${CMAKE_CURRENT_LIST_DIR}/tests)
+endif()
