@@ -137,12 +137,18 @@ void Daemon::read_line() {
     }
     piece_.push_back(static_cast<std::uint8_t>(ch));
     // A dropped or oversized frame only makes the reader hunt again: it is not a lost line.
-    if (reader_.feed(static_cast<std::uint8_t>(ch)) == FrameReader::Feed::frame) {
+    const FrameReader::Feed verdict = reader_.feed(static_cast<std::uint8_t>(ch));
+    if (verdict == FrameReader::Feed::frame) {
       hand_bytes(piece_.size());
       on_frame(reader_.frame());
       if (down_) return;  // an output's frame failed the line
     } else if (reader_.index() == 0) {
       piece_cut_ = piece_.size();
+    }
+    if (verdict == FrameReader::Feed::dropped || verdict == FrameReader::Feed::overflow) {
+      for (Output* output : parts_.outputs) {
+        output->frame_dropped(verdict == FrameReader::Feed::overflow);
+      }
     }
   }
   hand_bytes(piece_cut_);

@@ -18,6 +18,7 @@
 #include "posix_serial_port.h"
 #include "program_info.h"
 #include "signals.h"
+#include "web_output.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ Outputs make_outputs(const Options& options, const std::function<bool()>& stoppi
   if (options.to_stdout) {
     outputs.add(std::make_unique<StdoutOutput>(STDOUT_FILENO, std::cerr, stopping),
                 "NMEA on standard output");
+  }
+  if (options.http) {
+    auto web = std::make_unique<WebOutput>(*options.http);
+    const std::string url = web->url();
+    outputs.add(std::move(web), "web view on " + url);
   }
   return outputs;
 }

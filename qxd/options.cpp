@@ -50,6 +50,9 @@ const char* usage_text() {
          "                  PATH, for gpsd (gpsd -n PATH); an old link there is replaced,\n"
          "                  nothing else; readable and writable by group dialout\n"
          "  --stdout        the NMEA sentences on standard output\n"
+         "  --http [ADDR:]PORT  a read-only web page of the receiver (fix, sky, signals,\n"
+         "                  track), its JSON and metrics, on ADDR (default 127.0.0.1: this\n"
+         "                  host only; another address shows the position to others)\n"
          "\n"
          "Files:\n"
          "  PATH            each link an output made, removed when qxd ends\n"
@@ -95,7 +98,8 @@ ParseResult parse_options(std::span<const std::string> args, std::ostream& out,
       options.to_stdout = true;
       continue;
     }
-    if (name != "--port" && name != "--device" && name != "--baud" && name != "--nmea") {
+    if (name != "--port" && name != "--device" && name != "--baud" && name != "--nmea" &&
+        name != "--http") {
       return refuse((name.starts_with("-") ? "unknown option '" : "unexpected argument '") +
                     args[i] + "'");
     }
@@ -112,6 +116,10 @@ ParseResult parse_options(std::span<const std::string> args, std::ostream& out,
       const auto rate = rate_from(*value);
       if (!rate) return refuse("--baud takes 1200, 2400, 4800, 9600 or 19200, not '" + *value + "'");
       options.baud = *rate;
+    } else if (name == "--http") {
+      std::string fault;
+      options.http = parse_listen_address(*value, fault);
+      if (!options.http) return refuse("--http takes [ADDR:]PORT, not '" + *value + "': " + fault);
     } else if (value->empty()) {
       return refuse(name + " needs a path");
     } else if (name == "--device") {
@@ -122,7 +130,7 @@ ParseResult parse_options(std::span<const std::string> args, std::ostream& out,
   }
   if (port_given && options.device) return refuse("--port and --device exclude each other");
   if (!options.has_output()) {
-    return refuse("no output: give at least one of --nmea PATH, --stdout");
+    return refuse("no output: give at least one of --nmea PATH, --stdout, --http PORT");
   }
   return {options, 0};
 }

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "web_server.h"
+
 namespace qx::qxd {
 
 struct Options {
@@ -16,9 +18,10 @@ struct Options {
   int baud = 9600;
   std::optional<std::string> nmea;    // NMEA on a pty linked here
   bool to_stdout = false;             // NMEA on standard output
+  std::optional<ListenAddress> http;  // the web view, listening here
 
   // True when at least one output is asked for.
-  bool has_output() const { return nmea || to_stdout; }
+  bool has_output() const { return nmea || to_stdout || http; }
 };
 
 struct ParseResult {

@@ -74,6 +74,9 @@ class Output {
   virtual void bytes(ByteView) {}
   // Every good frame, after bytes() gave the piece it ends.
   virtual void frame(const FrameEvent&) {}
+  // A frame the reader refused (a bad checksum, line feed or length; `overflow`: too long for
+  // its buffer); the reader hunts again.
+  virtual void frame_dropped(bool /*overflow*/) {}
   // Each assembled epoch, after frame() gave its 83.
   virtual void epoch(const EpochEvent&) {}
   virtual void line(LineEvent) {}

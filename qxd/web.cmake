@@ -23,9 +23,10 @@ add_library(qxd_web
   ${CMAKE_CURRENT_LIST_DIR}/web_feed.cpp
   ${CMAKE_CURRENT_LIST_DIR}/web_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/web_server.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/web_output.cpp
   ${QXD_WEB_GENERATED})
 target_include_directories(qxd_web PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(qxd_web PUBLIC protocol nmea nlohmann_json::nlohmann_json
+target_link_libraries(qxd_web PUBLIC epoch nlohmann_json::nlohmann_json
                       PRIVATE PkgConfig::MICROHTTPD Threads::Threads)
 qx_set_options(qxd_web)
 
@@ -35,6 +36,5 @@ if(QX_TESTS)
       ${CMAKE_CURRENT_LIST_DIR}/tests/web_state_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/web_server_test.cpp
     LIBS qxd_web)
-  target_include_directories(qxd_web_tests PRIVATE ${CMAKE_SOURCE_DIR}/protocol/tests
-                             ${CMAKE_CURRENT_LIST_DIR}/tests)
+  target_include_directories(qxd_web_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests)
 endif()

@@ -55,7 +55,7 @@ json or_null(const std::optional<T>& value) {
   return value ? json(*value) : json(nullptr);
 }
 
-std::string utc_text(const nmea::UtcTime& t) {
+std::string utc_text(const UtcFields& t) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
@@ -69,7 +69,7 @@ double seconds_between(SteadyTime from, SteadyTime to) {
 }  // namespace
 
 json epoch_json(const Epoch& e, std::uint64_t seq) {
-  const nmea::EpochFacts facts = nmea::epoch_facts(e);
+  const EpochFacts facts = epoch_facts(e);
   json j;
   j["seq"] = seq;
   j["utc"] = facts.utc ? json(utc_text(*facts.utc)) : json(nullptr);
@@ -152,7 +152,7 @@ std::string WebState::add_epoch(const Epoch& epoch, SteadyTime at) {
   latest_ = epoch;
   latest_at_ = at;
   latest_json_ = epoch_json(epoch, ++seq_);
-  const nmea::EpochFacts facts = nmea::epoch_facts(epoch);
+  const EpochFacts facts = epoch_facts(epoch);
   switch (facts.fix.kind) {
     case FixKind::fix_2d: ++fixes_2d_; break;
     case FixKind::fix_3d: ++fixes_3d_; break;

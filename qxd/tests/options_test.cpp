@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <sstream>
 #include <string>
@@ -33,6 +34,7 @@ TEST(QxdOptions, AcceptedFormsSetTheLineAndTheOutputs) {
     int baud;
     std::optional<std::string> nmea;
     bool to_stdout;
+    const char* http = nullptr;  // the address listened on, as bound
   } rows[] = {
       {"defaults: COM1 at 9600", {"--nmea", "/tmp/gps0"}, 0, {}, 9600, "/tmp/gps0", false},
       {"COM2, any case, value after =", {"--port=com2", "--stdout"}, 1, {}, 9600, {}, true},
@@ -41,6 +43,10 @@ TEST(QxdOptions, AcceptedFormsSetTheLineAndTheOutputs) {
        "/dev/ttyUSB0", 4800, {}, true},
       {"both outputs, the later --baud wins",
        {"--baud=1200", "--nmea=gps", "--stdout", "--baud", "19200"}, 0, {}, 19200, "gps", true},
+      {"the web view alone, on loopback", {"--http", "8080"}, 0, {}, 9600, {}, false,
+       "127.0.0.1:8080"},
+      {"the web view on an address named", {"--http=0.0.0.0:80", "--stdout"}, 0, {}, 9600, {},
+       true, "0.0.0.0:80"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.legend);
@@ -52,6 +58,10 @@ TEST(QxdOptions, AcceptedFormsSetTheLineAndTheOutputs) {
     EXPECT_EQ(o.baud, row.baud);
     EXPECT_EQ(o.nmea, row.nmea);
     EXPECT_EQ(o.to_stdout, row.to_stdout);
+    ASSERT_EQ(o.http.has_value(), row.http != nullptr);
+    if (o.http) {
+      EXPECT_EQ(address_text(reinterpret_cast<const sockaddr*>(&o.http->address)), row.http);
+    }
     EXPECT_EQ(p.out, "");
     EXPECT_EQ(p.err, "");
   }
@@ -76,8 +86,13 @@ TEST(QxdOptions, ABadCommandLineIsNamedAndGetsTheUsage) {
     std::vector<std::string> args;
     const char* said;
   } rows[] = {
-      {{}, "no output: give at least one of --nmea PATH, --stdout"},
-      {{"--port", "COM1"}, "no output: give at least one of --nmea PATH, --stdout"},
+      {{}, "no output: give at least one of --nmea PATH, --stdout, --http PORT"},
+      {{"--port", "COM1"}, "no output: give at least one of --nmea PATH, --stdout, --http PORT"},
+      {{"--http", "localhost:80"},
+       "--http takes [ADDR:]PORT, not 'localhost:80': not a numeric IPv4 or IPv6 address: localhost"},
+      {{"--http", "80000"},
+       "--http takes [ADDR:]PORT, not '80000': the port must be a number from 0 to 65535"},
+      {{"--http"}, "--http needs a value"},
       {{"--stdout", "--port", "COM3"}, "--port takes COM1 or COM2, not 'COM3'"},
       {{"--stdout", "--baud", "300"}, "--baud takes 1200, 2400, 4800, 9600 or 19200, not '300'"},
       {{"--stdout", "--baud", "9600x"}, "--baud takes 1200, 2400, 4800, 9600 or 19200, not '9600x'"},
