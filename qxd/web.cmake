@@ -38,3 +38,13 @@ if(QX_TESTS)
     LIBS qxd_web)
   target_include_directories(qxd_web_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests)
 endif()
+
+if(QX_TESTS)
+  # The built qxd with rxsim as its receiver, over HTTP.
+  qx_add_test(qxd_web_run_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/web_run_test.cpp LIBS qxd_web)
+  target_include_directories(qxd_web_run_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests
+                             ${CMAKE_SOURCE_DIR}/platform/tests)
+  target_compile_definitions(qxd_web_run_test PRIVATE QXD_BINARY="$<TARGET_FILE:qxd>"
+                             RXSIM_BINARY="$<TARGET_FILE:rxsim>")
+  add_dependencies(qxd_web_run_test qxd rxsim)
+endif()
