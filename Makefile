@@ -37,7 +37,7 @@ unit: build
 
 # Everything CI checks: all tests, the sanitizer build's tests, the fuzz smoke run.
 test: build
-	@scripts/deps --test
+	@BUILD=$(BUILD) scripts/deps --test
 	ctest --test-dir $(BUILD) --output-on-failure --timeout 300 -j$(JOBS)
 	$(MAKE) asan
 	$(MAKE) fuzz

@@ -48,3 +48,17 @@ if(QX_TESTS)
                              RXSIM_BINARY="$<TARGET_FILE:rxsim>")
   add_dependencies(qxd_web_run_test qxd rxsim)
 endif()
+
+if(QX_TESTS)
+  # The page in a real browser (chromium with puppeteer-core) and /metrics through a Prometheus
+  # text parser: their npm packages come from scripts/deps --test, so this runs with the
+  # end-to-end tests.
+  find_program(QX_NODE node)
+  if(QX_NODE)
+    add_test(NAME qxd_web_browser
+             COMMAND ${QX_NODE} --test --test-reporter=spec
+                     ${CMAKE_CURRENT_LIST_DIR}/tests/browser/web_view.test.mjs)
+    set_tests_properties(qxd_web_browser PROPERTIES LABELS e2e TIMEOUT 240
+      ENVIRONMENT "QXD=$<TARGET_FILE:qxd>;RXSIM=$<TARGET_FILE:rxsim>;QX_NODE_MODULES=${CMAKE_BINARY_DIR}/node-test/node_modules;QX_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output/qxd-web")
+  endif()
+endif()
