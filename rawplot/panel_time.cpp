@@ -135,7 +135,9 @@ void speed_panel(Painter& p, const PageLayout& l, const PlotData& d,
       l.speed_panel.w >= 760 * l.scale ? "Speed (km/h, left) and course (degrees, right)"
                                        : "Speed (km/h), course (\u00B0)");
   panel_legend(p, l.speed_panel, plot,
-               {{palette::kSpeed, "speed"}, {palette::kCourse, "course"}}, title_end);
+               {{palette::kSpeed, "speed"},
+                {palette::kCourse, d.course_magnetic ? "course (magnetic)" : "course"}},
+               title_end);
   panel_base(p, plot, d, ticks);
   if (d.speed.empty()) {
     no_data(p, plot, "no speed in the log");

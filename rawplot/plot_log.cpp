@@ -110,6 +110,7 @@ class SeriesPass {
       return;
     }
     if (last_course_ && std::abs(*v->course_deg - *last_course_) > 180) d_.course.interrupt();
+    d_.course_magnetic = d_.course_magnetic || v->course_magnetic;
     d_.course.add(column, *v->course_deg);
     last_course_ = v->course_deg;
   }

@@ -54,6 +54,7 @@ struct PlotData {
   // Altitude, DOPs and error estimate with a fix; speed and course (km/h, degrees) of every 81
   // that holds them; the satellites in the fix, tracked and above the mask of every epoch.
   SeriesReducer altitude, speed, course, sats, tracked, above_mask, pdop, hdop, vdop, error;
+  bool course_magnetic = false;   // some course was a magnetic heading (the setup record's)
   std::vector<bool> gap_columns;  // columns that lie inside a gap in time
   FixStrip fix_kinds;
   SignalStrips signal;

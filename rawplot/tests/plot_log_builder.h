@@ -38,6 +38,7 @@ struct TestEpoch {
   double latitude = 37.752, longitude = -122.5;
   std::int32_t altitude = 10;
   std::optional<std::uint8_t> mode = 4;  // the 84's receiver mode; none: no 84 sent
+  std::optional<std::uint8_t> setup_flags;  // a setup record 0 (85) with this byte 21 first
   std::uint8_t format = 0x00;            // 81 byte 5
   std::uint8_t fix_flags = 0;            // 81 byte 6
   std::uint8_t sats = 6;
@@ -52,6 +53,12 @@ struct TestEpoch {
 
 inline Bytes epoch_frames(const TestEpoch& e) {
   Bytes out;
+  if (e.setup_flags) {
+    Bytes body(17, 0);  // bytes 5 .. 21 of the 85: sub-type 0, the record
+    body[16] = *e.setup_flags;
+    const Bytes f = frame(0x85, 24, body);
+    out.insert(out.end(), f.begin(), f.end());
+  }
   if (e.mode) {
     Bytes body(17, 0);
     body[5] = *e.mode;  // byte 10

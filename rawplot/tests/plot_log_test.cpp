@@ -235,6 +235,9 @@ TEST(ReadPlotData, SpeedAndCourseFromEvery81InAnyUnitAndFormat) {
   const PlotData d = read(test::log_of(epochs), {}, 6);
   EXPECT_EQ(describe(d.speed), "36 ~36 ~18.52 ~18 . 32.1869");
   EXPECT_EQ(describe(d.course), "300 ~350 10 ~53.1301 . 0");
+  EXPECT_FALSE(d.course_magnetic);
+  epochs[0].setup_flags = 0x01;  // the setup record says headings are magnetic
+  EXPECT_TRUE(read(test::log_of(epochs), {}, 6).course_magnetic);
 }
 
 // The signal strips hold a channel's colour between sparse epochs of the same PRN, never across
