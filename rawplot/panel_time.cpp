@@ -11,7 +11,7 @@ namespace qx::rawplot {
 
 namespace {
 
-constexpr double kMaxDop = 20.0;  // higher DOPs run off the top of the panel
+constexpr double kMaxDop = 20.0;  // higher DOPs run along the top of the panel
 
 double y_of(const Rect& plot, const ValueScale& s, double v) { return value_y(plot, s, v); }
 double x_of(const Rect& plot, const TimeAxis& axis, UtcSeconds t) { return time_x(plot, axis, t); }
@@ -89,14 +89,14 @@ void stroke_series(Painter& p, const Rect& plot, const ValueScale& s, const Seri
     if (col.count == 0) continue;
     const double x = plot.x + static_cast<double>(c) + 0.5;
     if (col.joined && have_previous)
-      cairo_line_to(cr, x, y_of(plot, s, col.first));
+      cairo_line_to(cr, x, series_y(plot, s, col.first));
     else
-      cairo_move_to(cr, x, y_of(plot, s, col.first));
+      cairo_move_to(cr, x, series_y(plot, s, col.first));
     if (col.low != col.high) {
-      cairo_line_to(cr, x, y_of(plot, s, col.low));
-      cairo_line_to(cr, x, y_of(plot, s, col.high));
+      cairo_line_to(cr, x, series_y(plot, s, col.low));
+      cairo_line_to(cr, x, series_y(plot, s, col.high));
     }
-    cairo_line_to(cr, x, y_of(plot, s, col.last));
+    cairo_line_to(cr, x, series_y(plot, s, col.last));
     have_previous = true;
   }
   p.colour(colour);

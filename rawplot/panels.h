@@ -1,6 +1,7 @@
 // The panels of the page, each drawn into its rectangles of the layout.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ inline double time_x(const Rect& plot, const TimeAxis& axis, UtcSeconds t) {
 }
 inline double value_y(const Rect& plot, const ValueScale& s, double v) {
   return plot.bottom() - (v - s.view_low()) / (s.view_high() - s.view_low()) * plot.h;
+}
+// Where a point of a series is drawn: as value_y, but a value beyond the axis' end ticks (a DOP
+// above the panel's limit) runs along the middle of the pad there, inside the frame.
+inline double series_y(const Rect& plot, const ValueScale& s, double v) {
+  const double beyond = s.pad / 2 * (s.high - s.low);
+  return value_y(plot, s, std::clamp(v, s.low - beyond, s.high + beyond));
 }
 // A muted note in the middle of a plotting area that has nothing to show.
 void no_data(Painter& p, const Rect& plot, const std::string& text);

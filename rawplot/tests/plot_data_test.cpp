@@ -150,6 +150,10 @@ TEST(NiceScale, RoundValuesCoveringTheData) {
     EXPECT_NEAR(value_y(plot, s, s.high), 100 * ValueScale::kPad / (1 + 2 * ValueScale::kPad),
                 1e-9);
     EXPECT_NEAR(value_y(plot, s, s.low), 100 - value_y(plot, s, s.high), 1e-9);
+    // A value far beyond the axis runs along the middle of the pad, inside the frame.
+    EXPECT_NEAR(series_y(plot, s, 1e9), value_y(plot, s, s.high) / 2, 1e-9);
+    EXPECT_NEAR(series_y(plot, s, -1e9), 100 - value_y(plot, s, s.high) / 2, 1e-9);
+    EXPECT_EQ(series_y(plot, s, s.high), value_y(plot, s, s.high));
   }
 }
 
