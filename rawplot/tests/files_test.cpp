@@ -1,6 +1,6 @@
 // The rawplot program as users run it: the built binary in a scratch directory, its pictures read
-// back (the PNG with cairo, the SVG by xmllint and by its stroked paths, the PDF by its header),
-// its arguments, messages and exit statuses.
+// back (the PNG with cairo, the SVG by xmllint and by its stroked paths, the PDF by its paper,
+// its texts and a reader of its own), its arguments, messages and exit statuses.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -74,9 +74,11 @@ class RawplotFiles : public ::testing::Test {
     std::string err;
   };
   // Runs rawplot in the scratch directory; `args` is shell text.
-  Run run(const std::string& args) {
-    const std::string command = "cd '" + dir_.string() + "' && '" RAWPLOT_BINARY "' " + args +
-                                " </dev/null >.stdout 2>.stderr";
+  Run run(const std::string& args) { return shell("'" RAWPLOT_BINARY "' " + args); }
+  // Runs a shell command in the scratch directory.
+  Run shell(const std::string& line) {
+    const std::string command =
+        "cd '" + dir_.string() + "' && " + line + " </dev/null >.stdout 2>.stderr";
     const int raw = std::system(command.c_str());
     Run r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir_ / ".stdout"),
           read_file(dir_ / ".stderr")};
@@ -327,6 +329,16 @@ TEST_F(RawplotFiles, APdfIsALandscapePageOfPaperWithItsTexts) {
     ASSERT_EQ(run(c.args).status, 0);
     const std::string pdf = read_file(dir_ / c.picture);
     EXPECT_EQ(test::pdf_page_box(pdf, "MediaBox"), (std::vector<double>{0, 0, c.width, c.height}));
+    // A PDF reader of its own renders the page at that size (at 72 dots an inch, a dot a point).
+    if (std::system("command -v gdalinfo >/dev/null 2>&1") == 0) {
+      const Run info = shell("gdalinfo --config GDAL_PDF_DPI 72 " + std::string(c.picture));
+      char size[64];
+      std::snprintf(size, sizeof size, "Size is %ld, %ld", std::lround(c.width),
+                    std::lround(c.height));
+      EXPECT_NE(info.out.find(size), std::string::npos) << info.out << info.err;
+    } else {
+      ADD_FAILURE() << "gdalinfo is missing (scripts/deps --test installs gdal-bin)";
+    }
     // The texts shown, one after the other (cairo may show neighbours in one operation).
     std::string text;
     for (const std::string& line : test::pdf_text(pdf)) text += line + "\n";
