@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "epoch_walk.h"
+#include "layout.h"
 #include "panels.h"
 #include "plot_log_builder.h"
 
@@ -154,6 +156,40 @@ TEST(NiceScale, RoundValuesCoveringTheData) {
     EXPECT_NEAR(series_y(plot, s, 1e9), value_y(plot, s, s.high) / 2, 1e-9);
     EXPECT_NEAR(series_y(plot, s, -1e9), 100 - value_y(plot, s, s.high) / 2, 1e-9);
     EXPECT_EQ(series_y(plot, s, s.high), value_y(plot, s, s.high));
+  }
+}
+
+TEST(PageLayout, EveryPanelHasRoomOnEveryPage) {
+  struct Page {
+    const char* legend;
+    double width, height;
+  };
+  for (const Page& page : {Page{"the smallest pixels", 640, 480}, Page{"the default", 1600, 1000},
+                           Page{"the largest", 4000, 4000}, Page{"A4", 841.89, 595.28},
+                           Page{"A3", 1190.55, 841.89}, Page{"letter", 792, 612}}) {
+    SCOPED_TRACE(page.legend);
+    const PageLayout l = page_layout(page.width, page.height);
+    const Rect* panels[] = {&l.altitude_panel, &l.speed_panel, &l.sats_panel, &l.dop_panel,
+                            &l.signal_panel,   &l.error_panel, &l.fix_panel};
+    const Rect* plots[] = {&l.altitude_plot, &l.speed_plot, &l.sats_plot, &l.dop_plot,
+                           &l.signal_plot,   &l.error_plot, &l.fix_plot};
+    double above = l.header.bottom();
+    for (std::size_t i = 0; i < std::size(panels); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_GE(panels[i]->y, above);  // top to bottom, none over another
+      EXPECT_GE(plots[i]->h, 8 * l.scale);
+      EXPECT_EQ(plots[i]->x, l.altitude_plot.x);  // one time axis for all
+      EXPECT_EQ(plots[i]->w, l.altitude_plot.w);
+      EXPECT_LE(plots[i]->bottom(), panels[i]->bottom() + 0.5);  // rounded to whole units
+      above = panels[i]->bottom();
+    }
+    EXPECT_GE(l.signal_plot.h, 10 * 4 * l.scale);  // ten strips of a few units each
+    EXPECT_GE(l.time_labels_y, l.fix_plot.bottom());
+    EXPECT_LE(l.time_labels_y + 2.4 * l.font, page.height);  // the time and the date line
+    EXPECT_GE(l.track_plot.x, l.track_panel.x);
+    EXPECT_LE(l.sky_panel.bottom(), page.height);
+    EXPECT_LT(l.track_panel.right(), l.altitude_panel.x);
+    EXPECT_LE(l.altitude_panel.right(), page.width);
   }
 }
 
