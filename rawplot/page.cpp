@@ -246,7 +246,8 @@ bool write_page(std::FILE* out, PageFormat format, const PageLayout& layout, con
       cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
       break;
     case PageFormat::pdf:
-      surface = cairo_pdf_surface_create_for_stream(write_to_file, out, layout.width, layout.height);
+      surface =
+          cairo_pdf_surface_create_for_stream(write_to_file, out, layout.width, layout.height);
       break;
   }
   cairo_t* cr = cairo_create(surface);

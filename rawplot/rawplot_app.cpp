@@ -201,7 +201,8 @@ std::optional<PageFormat> picture_format(const CommandLine& line, std::string& e
     return std::nullopt;
   }
   if (line.format && *line.format != *named) {
-    error = "the extension of '" + *line.output + "' does not agree with " + option_of(*line.format);
+    error = "the extension of '" + *line.output + "' does not agree with " +
+            option_of(*line.format);
     return std::nullopt;
   }
   return named;

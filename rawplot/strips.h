@@ -1,9 +1,10 @@
-// The strips of the time panels as data. The signal strips: for each of the ten channels and each pixel column of the time axis,
-// the mean signal level of the epochs that fell into it and the PRN the channel tracked last in
-// it. An idle channel (state 0, or PRN 0) or one without a signal (level 0, still searching) adds
-// nothing, so its column stays empty. Where epochs are further apart than a column, a channel
-// that tracked the same PRN at both ends holds its colour across the columns between, unless a
-// gap in time or an epoch without it came between.
+// The strips of the time panels as data. The signal strips: for each of the ten channels and
+// each pixel column of the time axis, the mean signal level of the epochs that fell into it and
+// the PRN the channel tracked last in it. An idle channel (state 0, or PRN 0) or one without a
+// signal (level 0, still searching) adds nothing, so its column stays empty. Where epochs are
+// further apart than a column, a channel that tracked the same PRN at both ends holds its colour
+// across the columns between, unless a gap in time or an epoch without it came between. The fix
+// kind strip: below.
 #pragma once
 
 #include <algorithm>

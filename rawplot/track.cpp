@@ -155,7 +155,8 @@ std::optional<Rect> clear_corner(const TrackGrid& grid, double w, double h, doub
   for (const Rect& box : corners) {
     const int x0 = std::max(0, static_cast<int>(std::floor((box.x - clearance) * f)));
     const int y0 = std::max(0, static_cast<int>(std::floor((box.y - clearance) * f)));
-    const int x1 = std::min(grid.width() - 1, static_cast<int>(std::ceil((box.right() + clearance) * f)));
+    const int x1 =
+        std::min(grid.width() - 1, static_cast<int>(std::ceil((box.right() + clearance) * f)));
     const int y1 =
         std::min(grid.height() - 1, static_cast<int>(std::ceil((box.bottom() + clearance) * f)));
     bool clear = true;
