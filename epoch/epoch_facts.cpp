@@ -108,6 +108,14 @@ std::optional<UtcFields> utc_from_fields(int year, int month, int day, int hour,
   return t;
 }
 
+std::optional<UtcFields> epoch_utc(const Epoch& e) {
+  if (e.time_kind == 1) return utc_from_fields(e.year, e.month, e.day, e.hour, e.minute, e.second, 0);
+  const EpochSetup* setup = epoch_setup(e);
+  if (e.time_kind != 2 || setup == nullptr) return std::nullopt;
+  return utc_from_fields(e.year, e.month, e.day, e.hour, e.minute, e.second,
+                         setup->local_offset * 15);
+}
+
 EpochFacts epoch_facts(const Epoch& e) {
   EpochFacts f;
   f.fix = epoch_fix(e);
@@ -123,12 +131,7 @@ EpochFacts epoch_facts(const Epoch& e) {
       f.velocity = velocity_of(e, setup);
     }
   }
-  if (e.time_kind == 1) {
-    f.utc = utc_from_fields(e.year, e.month, e.day, e.hour, e.minute, e.second, 0);
-  } else if (e.time_kind == 2 && f.local_offset_min) {
-    f.utc = utc_from_fields(e.year, e.month, e.day, e.hour, e.minute, e.second,
-                            *f.local_offset_min);
-  }
+  f.utc = epoch_utc(e);
   f.fix_sats = std::min<int>(e.fix_sats, static_cast<int>(Epoch::kFixPrns));
   f.pdop = hundredths(e.pdop);
   f.hdop = hundredths(e.hdop);

@@ -56,6 +56,10 @@ struct EpochFacts {
 
 EpochFacts epoch_facts(const Epoch& epoch);
 
+// The UTC time of the epoch's latest 82, by the rule of EpochFacts::utc (so for a stream of
+// frames fed to an Epoch, the UTC of the 82 just added).
+std::optional<UtcFields> epoch_utc(const Epoch& epoch);
+
 // The UTC time of an 82's fields: local time is shifted by -offset_min across midnight, month
 // and year ends. None when the fields are not a real date and time.
 std::optional<UtcFields> utc_from_fields(int year, int month, int day, int hour, int minute,

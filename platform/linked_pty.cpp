@@ -20,17 +20,19 @@ std::runtime_error os_error(const std::string& what) {
   return std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-void make_raw(int fd) {
+void make_raw(int fd, bool keep_rate = false) {
   termios t{};
   if (tcgetattr(fd, &t) != 0) return;
+  const speed_t in = cfgetispeed(&t);
+  const speed_t out = cfgetospeed(&t);
   cfmakeraw(&t);
   t.c_cflag |= CLOCAL | CREAD;
   t.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CRTSCTS);
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
   t.c_cc[VMIN] = 1;  // a blocking read on the other end waits for a byte instead of seeing EOF
   t.c_cc[VTIME] = 0;
-  cfsetispeed(&t, B9600);
-  cfsetospeed(&t, B9600);
+  cfsetispeed(&t, keep_rate ? in : B9600);
+  cfsetospeed(&t, keep_rate ? out : B9600);
   tcsetattr(fd, TCSANOW, &t);
 }
 
@@ -57,6 +59,10 @@ LinkedPty::LinkedPty(std::optional<std::string> link, PtyAccess access)
     close_master();
     throw;
   }
+}
+
+void LinkedPty::make_peer_raw() {
+  if (master_ >= 0) make_raw(master_, /*keep_rate=*/true);
 }
 
 LinkedPty::~LinkedPty() {

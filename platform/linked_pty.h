@@ -2,8 +2,9 @@
 // host opens as if it were a serial port) optionally reachable through a symbolic link at a
 // path the user chose. rxsim plays the receiver on one; qxd serves NMEA on one.
 //
-// - The other end is put in raw mode 8N1 (no echo, no CR/LF mapping) once, when the pty is
-//   made; the settings stay with the pty while its master is open, whoever opens it later.
+// - The other end is put in raw mode 8N1 (no echo, no CR/LF mapping) when the pty is made; the
+//   settings stay with the pty while its master is open, whoever opens it later, until a host
+//   changes them (make_peer_raw() puts them back).
 // - The link replaces an old symbolic link at the path, never anything else: a file, a folder
 //   or a device there makes the pty fail with "PATH exists and is not a symbolic link; not
 //   replacing it". It is removed when the pty goes away, unless someone re-pointed it meanwhile.
@@ -45,6 +46,10 @@ class LinkedPty {
   bool peer_open() const;
   // Why the access asked for could not be given; empty when it was (or only owner was asked).
   const std::string& access_problem() const { return access_problem_; }
+
+  // Puts the other end back in raw mode 8N1 (no echo, no mapping), whatever a host set on it:
+  // the master's side sets the modes of the other end. The rate stays as the host set it.
+  void make_peer_raw();
 
   // Closes the master, as a cable pull would: a host's reads see the end of the line. The link
   // stays, pointing at nothing, until reopen().

@@ -9,8 +9,11 @@ namespace qx {
 
 namespace {
 
-// Bytes 0-4 and the final line feed of a command of `total` bytes; everything else 0.
-CommandFrame start_frame(std::uint8_t type, std::size_t total) {
+constexpr std::size_t kCommandTotals[] = {24, 10, 20, 16, 10, 8, 8};  // types 0x01..0x07
+
+// Bytes 0-4 and the final line feed of a command of `type`; everything else 0.
+CommandFrame start_frame(std::uint8_t type) {
+  const std::size_t total = host_command_total(type);
   CommandFrame frame;
   frame.size = total;
   const std::size_t length = total - kFrameOverhead;
@@ -54,6 +57,10 @@ T saturate_round_half_away(double value) {
 
 }  // namespace
 
+std::size_t host_command_total(std::uint8_t type) {
+  return type >= 0x01 && type <= 0x07 ? kCommandTotals[type - 1] : 0;
+}
+
 std::int32_t round_half_away_s32(double value) { return saturate_round_half_away<std::int32_t>(value); }
 std::int16_t round_half_away_s16(double value) { return saturate_round_half_away<std::int16_t>(value); }
 std::int32_t truncate_s32(double value) { return saturate_truncate<std::int32_t>(value); }
@@ -86,7 +93,7 @@ std::uint8_t altitude_unit_from_letter(char letter) {
 }
 
 CommandFrame setup_command(const SetupCommandFields& f) {
-  CommandFrame frame = start_frame(0x01, 24);
+  CommandFrame frame = start_frame(0x01);
   frame.bytes[5] = f.setup_store;
   frame.bytes[6] = f.rate_81;
   frame.bytes[7] = f.rate_82;
@@ -107,7 +114,7 @@ CommandFrame setup_command(const SetupCommandFields& f) {
 }
 
 CommandFrame message_request(std::uint8_t requested_type, std::uint8_t sub_type) {
-  CommandFrame frame = start_frame(0x02, 10);
+  CommandFrame frame = start_frame(0x02);
   frame.bytes[6] = requested_type;
   frame.bytes[7] = sub_type;
   return frame;
@@ -115,7 +122,7 @@ CommandFrame message_request(std::uint8_t requested_type, std::uint8_t sub_type)
 
 CommandFrame position_init_geodetic(std::uint8_t format, std::int32_t latitude,
                                     std::int32_t longitude, std::int32_t altitude) {
-  CommandFrame frame = start_frame(0x03, 20);
+  CommandFrame frame = start_frame(0x03);
   frame.bytes[5] = format;
   put_be32(frame, 6, static_cast<std::uint32_t>(latitude));
   put_be32(frame, 10, static_cast<std::uint32_t>(longitude));
@@ -130,7 +137,7 @@ CommandFrame position_init_ecef(std::int32_t x, std::int32_t y, std::int32_t z) 
 CommandFrame position_init_utm(std::uint32_t northing, std::uint32_t easting,
                                std::int16_t altitude, std::uint8_t zone,
                                std::uint8_t hemisphere) {
-  CommandFrame frame = start_frame(0x03, 20);
+  CommandFrame frame = start_frame(0x03);
   frame.bytes[5] = 3;
   put_be32(frame, 6, northing);
   put_be32(frame, 10, easting);
@@ -142,7 +149,7 @@ CommandFrame position_init_utm(std::uint32_t northing, std::uint32_t easting,
 
 CommandFrame time_init(std::uint16_t year, std::uint8_t month, std::uint8_t day,
                        std::uint8_t hour, std::uint8_t minute, std::uint8_t second) {
-  CommandFrame frame = start_frame(0x04, 16);
+  CommandFrame frame = start_frame(0x04);
   put_be16(frame, 6, year);
   frame.bytes[8] = month;
   frame.bytes[9] = day;
@@ -153,20 +160,20 @@ CommandFrame time_init(std::uint16_t year, std::uint8_t month, std::uint8_t day,
 }
 
 CommandFrame altitude_command(std::uint8_t unit, std::int16_t altitude) {
-  CommandFrame frame = start_frame(0x05, 10);
+  CommandFrame frame = start_frame(0x05);
   frame.bytes[5] = unit;
   put_be16(frame, 6, static_cast<std::uint16_t>(altitude));
   return frame;
 }
 
 CommandFrame restart_command(std::uint8_t memory) {
-  CommandFrame frame = start_frame(0x06, 8);
+  CommandFrame frame = start_frame(0x06);
   frame.bytes[5] = memory;
   return frame;
 }
 
 CommandFrame port2_baud_command(std::uint8_t baud_code) {
-  CommandFrame frame = start_frame(0x07, 8);
+  CommandFrame frame = start_frame(0x07);
   frame.bytes[5] = baud_code;
   return frame;
 }

@@ -31,6 +31,10 @@ struct SetupCommandFields {
   std::uint8_t flags = 0;  // bit 0 magnetic, 1 local time, 2 dead reckoning, 3 force alt, 4 filter
 };
 
+// The total length of host command `type` (0x01..0x07: 24, 10, 20, 16, 10, 8, 8 bytes); 0 for a
+// type that is no host command.
+std::size_t host_command_total(std::uint8_t type);
+
 CommandFrame setup_command(const SetupCommandFields& fields);
 CommandFrame message_request(std::uint8_t requested_type, std::uint8_t sub_type);
 // Formats 0 and 1: latitude and longitude in 1e-7 degree, altitude in metres or feet.

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "daemon.h"
+#include "day_log.h"
 #include "linked_pty.h"
 #include "nmea_outputs.h"
 #include "options.h"
 #include "posix_serial_port.h"
 #include "program_info.h"
+#include "raw_output.h"
 #include "signals.h"
 #include "web_output.h"
 
@@ -44,6 +46,15 @@ struct Outputs {
 // One output per option given. A new output gets its option in options.h and one block here.
 Outputs make_outputs(const Options& options, const std::function<bool()>& stopping) {
   Outputs outputs;
+  if (options.raw) {
+    auto& pty = outputs.ptys.emplace_back(
+        std::make_unique<qx::LinkedPty>(options.raw, qx::PtyAccess::serial_group));
+    if (!pty->access_problem().empty()) {
+      std::cerr << "qxd: " << pty->access_problem() << "; only its owner can open it\n";
+    }
+    outputs.add(std::make_unique<RawPtyOutput>(*pty, std::cerr),
+                "raw line on " + pty->path() + " (link " + *options.raw + ")");
+  }
   if (options.nmea) {
     auto& pty = outputs.ptys.emplace_back(
         std::make_unique<qx::LinkedPty>(options.nmea, qx::PtyAccess::serial_group));
@@ -62,6 +73,10 @@ Outputs make_outputs(const Options& options, const std::function<bool()>& stoppi
     auto web = std::make_unique<WebOutput>(*options.http);
     const std::string url = web->url();
     outputs.add(std::move(web), "web view on " + url);
+  }
+  if (options.log_dir) {
+    outputs.add(std::make_unique<DayLogOutput>(*options.log_dir, std::cerr),
+                "day logs in " + *options.log_dir);
   }
   return outputs;
 }
@@ -98,6 +113,8 @@ int main(int argc, char** argv) {
   try {
     qx::SignalHandlers signals(/*job_control=*/false);
     qx::ignore_broken_pipe();
+    // A file size limit makes a day log's write fail (EFBIG) instead of ending the daemon.
+    std::signal(SIGXFSZ, SIG_IGN);
     signo = run(*parsed.options, signals);
   } catch (const std::exception& e) {
     std::cerr << "qxd: " << e.what() << '\n';

@@ -50,12 +50,18 @@ const char* usage_text() {
          "                  PATH, for gpsd (gpsd -n PATH); an old link there is replaced,\n"
          "                  nothing else; readable and writable by group dialout\n"
          "  --stdout        the NMEA sentences on standard output\n"
+         "  --raw PATH      the receiver's bytes as they came on a new pty linked at PATH,\n"
+         "                  for datadisp and cdu (QX770_COM1=PATH datadisp); their whole,\n"
+         "                  valid host commands go on to the receiver\n"
+         "  --log-dir DIR   every good frame appended to DIR/YYYY-MM-DD.LOG by the UTC\n"
+         "                  date of its epoch: raw logs for rawconv and rawplot\n"
          "  --http [ADDR:]PORT  a read-only web page of the receiver (fix, sky, signals,\n"
          "                  track), its JSON and metrics, on ADDR (default 127.0.0.1: this\n"
          "                  host only; another address shows the position to others)\n"
          "\n"
          "Files:\n"
          "  PATH            each link an output made, removed when qxd ends\n"
+         "  DIR/YYYY-MM-DD.LOG  the day logs; a torn frame at the end is cut at the start\n"
          "\n"
          "Environment:\n"
          "  QX770_COM1      the device of COM1 (default /dev/ttyS0)\n"
@@ -99,7 +105,7 @@ ParseResult parse_options(std::span<const std::string> args, std::ostream& out,
       continue;
     }
     if (name != "--port" && name != "--device" && name != "--baud" && name != "--nmea" &&
-        name != "--http") {
+        name != "--http" && name != "--raw" && name != "--log-dir") {
       return refuse((name.starts_with("-") ? "unknown option '" : "unexpected argument '") +
                     args[i] + "'");
     }
@@ -124,13 +130,19 @@ ParseResult parse_options(std::span<const std::string> args, std::ostream& out,
       return refuse(name + " needs a path");
     } else if (name == "--device") {
       options.device = *value;
-    } else {
+    } else if (name == "--nmea") {
       options.nmea = *value;
+    } else if (name == "--raw") {
+      options.raw = *value;
+    } else {
+      options.log_dir = *value;
     }
   }
   if (port_given && options.device) return refuse("--port and --device exclude each other");
   if (!options.has_output()) {
-    return refuse("no output: give at least one of --nmea PATH, --stdout, --http PORT");
+    return refuse(
+        "no output: give at least one of --nmea PATH, --stdout, --raw PATH, --log-dir DIR, "
+        "--http PORT");
   }
   return {options, 0};
 }

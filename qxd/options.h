@@ -18,10 +18,12 @@ struct Options {
   int baud = 9600;
   std::optional<std::string> nmea;    // NMEA on a pty linked here
   bool to_stdout = false;             // NMEA on standard output
+  std::optional<std::string> raw;     // the receiver's bytes on a pty linked here
+  std::optional<std::string> log_dir;  // day logs in this folder
   std::optional<ListenAddress> http;  // the web view, listening here
 
   // True when at least one output is asked for.
-  bool has_output() const { return nmea || to_stdout || http; }
+  bool has_output() const { return nmea || to_stdout || raw || log_dir || http; }
 };
 
 struct ParseResult {

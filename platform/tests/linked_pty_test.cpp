@@ -99,6 +99,31 @@ TEST(LinkedPty, AHostAtTheLinkTalksRawWithTheMaster) {
   EXPECT_FALSE(fs::is_symlink(link));
 }
 
+TEST(LinkedPty, TheMastersSidePutsBackTheRawModeAHostChanged) {
+  LinkedPty pty(std::nullopt);
+  Host host(pty.path());
+  ASSERT_TRUE(host.is_open());
+  termios t{};
+  ASSERT_EQ(tcgetattr(host.fd(), &t), 0);
+  t.c_lflag |= ECHO | ICANON;
+  t.c_oflag |= OPOST | ONLCR;
+  t.c_iflag |= ICRNL;
+  t.c_cflag |= PARENB;
+  cfsetspeed(&t, B4800);
+  ASSERT_EQ(tcsetattr(host.fd(), TCSANOW, &t), 0);
+
+  pty.make_peer_raw();
+  ASSERT_EQ(tcgetattr(host.fd(), &t), 0);
+  EXPECT_EQ(t.c_lflag & (ECHO | ICANON), 0U);
+  EXPECT_EQ(t.c_oflag & OPOST, 0U);
+  EXPECT_EQ(t.c_iflag & ICRNL, 0U);
+  EXPECT_EQ(t.c_cflag & (PARENB | CSIZE), static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B4800));  // the host's rate stays
+  write_text(host.fd(), "$$\r\n");
+  EXPECT_EQ(read_some(pty.master_fd(), 4), "$$\r\n");
+  EXPECT_EQ(read_some(host.fd(), 1), "") << "echoed";
+}
+
 TEST(LinkedPty, ReplacesOnlyALinkAndRemovesOnlyItsOwn) {
   ScratchDir dir{"qx-pty"};
   // An old link (a pty of an earlier run, gone) is replaced.

@@ -181,6 +181,19 @@ TEST(Commands, LatitudeScalingOfTheTwoPrograms) {
   EXPECT_EQ(degrees_to_wire_truncated(-500.0), -2147483647 - 1);
 }
 
+TEST(Commands, HostCommandTotalsAreThoseOfTheEncodersAndNoneForOtherTypes) {
+  const CommandFrame frames[] = {setup_command({}),          message_request(0x85, 0),
+                                 position_init_ecef(0, 0, 0), time_init(1993, 7, 4, 0, 0, 0),
+                                 altitude_command(0, 0),      restart_command(0),
+                                 port2_baud_command(1)};
+  for (const CommandFrame& frame : frames) {
+    EXPECT_EQ(host_command_total(frame.bytes[4]), frame.size) << int{frame.bytes[4]};
+  }
+  for (const std::uint8_t type : {0x00, 0x08, 0x81, 0x86, 0xFF}) {
+    EXPECT_EQ(host_command_total(type), 0U) << int{type};
+  }
+}
+
 TEST(Commands, SendCommandReportsAShortWrite) {
   FakeSerialPort port;
   CommandFrame frame = restart_command(1);

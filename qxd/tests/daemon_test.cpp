@@ -21,6 +21,7 @@
 #include "commands.h"
 #include "fake_serial_port.h"
 #include "linked_pty.h"
+#include "pty_host.h"
 #include "receiver_frames.h"
 #include "sentences.h"
 #include "signals.h"
@@ -30,33 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::Bytes;
-
-// A host on the pty's other end (gpsd, a chart program): non-blocking reads with patience.
-class Host {
- public:
-  explicit Host(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
-    if (fd_ < 0) throw std::runtime_error("cannot open " + path);
-  }
-  ~Host() { ::close(fd_); }
-  int fd() const { return fd_; }
-
-  // Everything that arrives until nothing has come for `quiet`.
-  std::string read_all(std::chrono::milliseconds quiet = 300ms) const {
-    std::string got;
-    char chunk[4096];
-    for (;;) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0) break;
-      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-      if (n <= 0) break;
-      got.append(chunk, static_cast<std::size_t>(n));
-    }
-    return got;
-  }
-
- private:
-  int fd_;
-};
+using test::Host;
 
 // What the library makes of these frames, fed from a fresh epoch: the daemon must pass exactly
 // this on.

@@ -35,6 +35,8 @@ TEST(QxdOptions, AcceptedFormsSetTheLineAndTheOutputs) {
     std::optional<std::string> nmea;
     bool to_stdout;
     const char* http = nullptr;  // the address listened on, as bound
+    std::optional<std::string> raw = {};
+    std::optional<std::string> log_dir = {};
   } rows[] = {
       {"defaults: COM1 at 9600", {"--nmea", "/tmp/gps0"}, 0, {}, 9600, "/tmp/gps0", false},
       {"COM2, any case, value after =", {"--port=com2", "--stdout"}, 1, {}, 9600, {}, true},
@@ -47,6 +49,10 @@ TEST(QxdOptions, AcceptedFormsSetTheLineAndTheOutputs) {
        "127.0.0.1:8080"},
       {"the web view on an address named", {"--http=0.0.0.0:80", "--stdout"}, 0, {}, 9600, {},
        true, "0.0.0.0:80"},
+      {"the raw pty alone", {"--raw", "/run/qx770/raw"}, 0, {}, 9600, {}, false, nullptr,
+       "/run/qx770/raw"},
+      {"every output", {"--log-dir=/var/lib/qx770", "--raw=raw", "--nmea", "nmea", "--stdout"}, 0,
+       {}, 9600, "nmea", true, nullptr, "raw", "/var/lib/qx770"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.legend);
@@ -62,6 +68,8 @@ TEST(QxdOptions, AcceptedFormsSetTheLineAndTheOutputs) {
     if (o.http) {
       EXPECT_EQ(address_text(reinterpret_cast<const sockaddr*>(&o.http->address)), row.http);
     }
+    EXPECT_EQ(o.raw, row.raw);
+    EXPECT_EQ(o.log_dir, row.log_dir);
     EXPECT_EQ(p.out, "");
     EXPECT_EQ(p.err, "");
   }
@@ -86,8 +94,8 @@ TEST(QxdOptions, ABadCommandLineIsNamedAndGetsTheUsage) {
     std::vector<std::string> args;
     const char* said;
   } rows[] = {
-      {{}, "no output: give at least one of --nmea PATH, --stdout, --http PORT"},
-      {{"--port", "COM1"}, "no output: give at least one of --nmea PATH, --stdout, --http PORT"},
+      {{}, "no output: give at least one of --nmea PATH, --stdout, --raw PATH, --log-dir DIR, --http PORT"},
+      {{"--port", "COM1"}, "no output: give at least one of --nmea PATH, --stdout, --raw PATH, --log-dir DIR, --http PORT"},
       {{"--http", "localhost:80"},
        "--http takes [ADDR:]PORT, not 'localhost:80': not a numeric IPv4 or IPv6 address: localhost"},
       {{"--http", "80000"},
@@ -99,6 +107,8 @@ TEST(QxdOptions, ABadCommandLineIsNamedAndGetsTheUsage) {
       {{"--stdout", "--nmea"}, "--nmea needs a value"},
       {{"--stdout", "--nmea="}, "--nmea needs a path"},
       {{"--link", "/tmp/gps0"}, "unknown option '--link'"},
+      {{"--raw"}, "--raw needs a value"},
+      {{"--log-dir="}, "--log-dir needs a path"},
       {{"--stdout", "--device", ""}, "--device needs a path"},
       {{"--stdout=yes"}, "--stdout takes no value"},
       {{"--stdout", "-x"}, "unknown option '-x'"},

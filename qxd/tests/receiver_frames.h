@@ -58,12 +58,13 @@ inline Bytes msg81(int second_of_day) {
   return sealed(f);
 }
 
-inline Bytes msg82(int second_of_day) {
+// UTC on day `day` of March 2026.
+inline Bytes msg82(int second_of_day, int day = 1) {
   Bytes f = frame_of(0x82, 16);
   f[5] = 1;  // UTC
   put_be(f, 6, 2026, 2);
   f[8] = 3;
-  f[9] = 1;
+  f[9] = static_cast<std::uint8_t>(day);
   f[10] = static_cast<std::uint8_t>(second_of_day / 3600);
   f[11] = static_cast<std::uint8_t>(second_of_day / 60 % 60);
   f[12] = static_cast<std::uint8_t>(second_of_day % 60);
@@ -97,9 +98,9 @@ inline Bytes announce(std::uint8_t sub_type) {
 }
 
 // One second as the receiver sends it: 81, 82, 83, 84.
-inline Bytes second_of(int second_of_day) {
+inline Bytes second_of(int second_of_day, int day = 1) {
   Bytes all;
-  for (const Bytes& f : {msg81(second_of_day), msg82(second_of_day), msg83(), msg84(4)}) {
+  for (const Bytes& f : {msg81(second_of_day), msg82(second_of_day, day), msg83(), msg84(4)}) {
     all.insert(all.end(), f.begin(), f.end());
   }
   return all;
