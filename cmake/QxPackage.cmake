@@ -20,9 +20,9 @@ over an RS-232 serial line in a framed binary protocol.
    time table.
  rawplot: draws a raw log as one page of pictures (ground track, sky tracks,
    altitude, satellites and DOP, signal by channel, error estimate).
- qxd: the receiver's daemon: owns the serial line and serves it as NMEA
-   0183 on a pseudo-terminal, so that gpsd and other NMEA programs use it as
-   a GPS.
+ qxd: the receiver's daemon (a systemd service, not enabled): owns the
+   serial line and shares it: NMEA 0183 on a pseudo-terminal for gpsd, the
+   raw line on another for datadisp and cdu, and a raw log of every day.
  rxsim: receiver simulator and raw-log replayer on a pseudo-terminal, for
    trying the tools without the hardware.")
 set(CPACK_PACKAGE_CONTACT ${QX_PACKAGE_MAINTAINER})
@@ -32,4 +32,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+# qxd's service: the defaults file is the administrator's (a conffile), the user is made when
+# the package is configured; the service is not enabled.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/service/conffiles
+    ${CMAKE_SOURCE_DIR}/packaging/service/postinst ${CMAKE_SOURCE_DIR}/packaging/service/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

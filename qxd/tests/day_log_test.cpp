@@ -3,20 +3,13 @@
 #include "day_log.h"
 
 #include <fcntl.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
-#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,6 +18,7 @@
 #include "daemon.h"
 #include "fake_serial_port.h"
 #include "receiver_frames.h"
+#include "full_disk.h"
 #include "scratch_dir.h"
 
 namespace qx::qxd {
@@ -181,92 +175,33 @@ TEST_F(DayLogTest, APathThatIsNoRegularFileIsNeverWritten) {
   }
 }
 
-// A folder where writing stops after `room` more bytes, and a way to give room again: a small
-// tmpfs in a mount namespace of the test's own where this may mount one, else the file size
-// limit (with SIGXFSZ ignored, as the daemon does).
-class FullDisk {
- public:
-  enum class Kind { tmpfs, file_size_limit };
+// A real disk that fills while the daemon logs: the file keeps whole frames only, the failure
+// is said once, the other outputs run on, and writing is tried again a minute later (on the next
+// day's file, which has room under a file size limit too).
+class DayLogOnAFullDisk : public DayLogTest,
+                          public ::testing::WithParamInterface<qx::test::FullDiskKind> {};
 
-  // Null where the kind cannot be had here.
-  static std::unique_ptr<FullDisk> make(Kind kind, const std::string& dir) {
-    auto disk = std::unique_ptr<FullDisk>(new FullDisk(kind, dir));
-    if (kind == Kind::tmpfs) {
-      if (::unshare(CLONE_NEWNS) != 0) return nullptr;
-      if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return nullptr;
-      if (::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) return nullptr;
-      disk->mounted_ = true;
-    } else {
-      ::getrlimit(RLIMIT_FSIZE, &disk->saved_);
-      disk->old_xfsz_ = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    return disk;
-  }
-  ~FullDisk() {
-    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
-    if (kind_ == Kind::file_size_limit) {
-      ::setrlimit(RLIMIT_FSIZE, &saved_);
-      std::signal(SIGXFSZ, old_xfsz_);
-    }
-  }
-  // From now on `room` more bytes fit in `file` (which exists).
-  void leave_room(const std::string& file, std::size_t room) {
-    const auto size = fs::file_size(file);
-    if (kind_ == Kind::tmpfs) {
-      // Fill the rest with a filler file, then give back `room` of it.
-      std::ofstream filler(dir_ + "/filler", std::ios::binary);
-      const std::string block(512, 'f');
-      while (filler.write(block.data(), block.size())) filler.flush();
-      filler.close();
-      fs::resize_file(dir_ + "/filler", fs::file_size(dir_ + "/filler") > room ? fs::file_size(dir_ + "/filler") - room : 0);
-    } else {
-      rlimit limit = saved_;
-      limit.rlim_cur = size + room;
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-  }
-  void give_room() {
-    if (kind_ == Kind::tmpfs) fs::remove(dir_ + "/filler");
-    else ::setrlimit(RLIMIT_FSIZE, &saved_);
-  }
-  int error() const { return kind_ == Kind::tmpfs ? ENOSPC : EFBIG; }
-
- private:
-  FullDisk(Kind kind, std::string dir) : kind_(kind), dir_(std::move(dir)) {}
-  Kind kind_;
-  std::string dir_;
-  bool mounted_ = false;
-  rlimit saved_{};
-  void (*old_xfsz_)(int) = SIG_DFL;
-};
-
-TEST_F(DayLogTest, AFullDiskLeavesNoTornFrameSaysSoOnceAndTriesAgainAMinuteLater) {
-  for (const FullDisk::Kind kind : {FullDisk::Kind::tmpfs, FullDisk::Kind::file_size_limit}) {
-    SCOPED_TRACE(kind == FullDisk::Kind::tmpfs ? "tmpfs" : "file size limit");
-    ScratchDir logs{"qxd-full"};
-    auto disk = FullDisk::make(kind, logs.path().string());
-    if (!disk) {
-      std::cout << "no tmpfs may be mounted here; the file size limit stands in\n";
-      continue;
-    }
-    log.str("");
-    DayLogOutput day_log_f(logs.path().string(), log);
+TEST_P(DayLogOnAFullDisk, KeepsWholeFramesSaysSoOnceAndTriesAgainAMinuteLater) {
+  const qx::test::FullDiskKind kind = GetParam();
+  const bool ran = qx::test::run_on_full_disk(kind, 16384, [&](const fs::path& logs) {
+    DayLogOutput day_log_f(logs.string(), log);
     EpochCount served;
     Daemon daemon_f({port, {}, "/dev/ttyS0", {&day_log_f, &served}, log, [this] { return now; },
                      [this] { return wall; }});
     daemon_f.start();
-    port.feed(test::second_of(0));
-    ASSERT_TRUE(daemon_f.step());
-    const std::string path = logs / "2026-03-01.LOG";
-    disk->leave_room(path, 4096);  // room for some seconds, then a write cut short
-    int second = 1;
+    int second = 0;
+    int day = 1;
     const auto feed_second = [&] {
-      port.feed(test::second_of(second++));
+      port.feed(test::second_of(second++, day));
       ASSERT_TRUE(daemon_f.step());
       now += 1s;
     };
-    while (log.str().empty() && second < 400) feed_second();
-    const std::string said = "qxd: cannot write " + path + ": " + std::strerror(disk->error()) +
+    feed_second();
+    qx::test::fill_up(logs);  // on a tmpfs: room is left only in the log's last page
+    const std::string path = logs / "2026-03-01.LOG";
+    while (log.str().empty() && second < 1000) feed_second();
+    const std::string said = "qxd: cannot write " + path + ": " +
+                             std::strerror(qx::test::full_disk_errno(kind)) +
                              "; frames are dropped, trying again in a minute\n";
     ASSERT_EQ(log.str(), said);
     // Whole frames of the first seconds, and nothing of the frame that failed.
@@ -280,21 +215,27 @@ TEST_F(DayLogTest, AFullDiskLeavesNoTornFrameSaysSoOnceAndTriesAgainAMinuteLater
     EXPECT_EQ(written, expected);
     // Within the minute nothing is tried, even once there is room again.
     for (int i = 0; i < 30; ++i) feed_second();
-    disk->give_room();
+    fs::remove(logs / "filler");
     feed_second();
     EXPECT_EQ(file_bytes(path), written);
     EXPECT_EQ(served.count, second);  // the other outputs ran on
     now += 30s;
+    second = 0;
+    day = 2;
     feed_second();
     daemon_f.finish();
-    EXPECT_EQ(log.str(), said + "qxd: writing " + path + " again\n");
-    const Bytes after = file_bytes(path);
-    ASSERT_GT(after.size(), written.size());
-    // From the first frame that came after the try was due: the 84 held since the 83 before.
-    EXPECT_EQ(Bytes(after.begin() + static_cast<long>(written.size()), after.end()),
-              joined({test::msg84(4), test::second_of(second - 1)}));
-  }
+    const std::string next = logs / "2026-03-02.LOG";
+    EXPECT_EQ(log.str(), said + "qxd: writing " + next + " again\n");
+    EXPECT_EQ(file_bytes(path), written);
+    // From the first frame after the try was due: the 84 held since the 83 before.
+    EXPECT_EQ(file_bytes(next), joined({test::msg84(4), test::second_of(0, 2)}));
+  });
+  if (!ran) GTEST_SKIP() << "no " << kind << " here";
 }
+
+INSTANTIATE_TEST_SUITE_P(Disks, DayLogOnAFullDisk,
+                         ::testing::Values(qx::test::FullDiskKind::tmpfs,
+                                           qx::test::FullDiskKind::file_size_limit));
 
 }  // namespace
 }  // namespace qx::qxd

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -153,8 +154,10 @@ TEST(QxdRun, EachStopSignalRemovesTheLinkAndEndsByThatSignal) {
     ScratchDir dir{"qxd-run"};
     LinkedPty receiver(dir / "com1");
     const std::string link = dir / "gps0";
-    Qxd qxd(dir, {"--device", dir / "com1", "--nmea", link});
-    ASSERT_TRUE(wait_until([&] { return fs::is_symlink(link); })) << qxd.stderr_text();
+    const std::string raw = dir / "raw";
+    Qxd qxd(dir, {"--device", dir / "com1", "--nmea", link, "--raw", raw, "--log-dir", dir / "logs"});
+    ASSERT_TRUE(wait_until([&] { return fs::is_symlink(link) && fs::is_symlink(raw); }))
+        << qxd.stderr_text();
     Host host(link);
     ASSERT_TRUE(host.is_open());
     talk_until(receiver, host, "$GPGGA,", 10);
@@ -166,10 +169,18 @@ TEST(QxdRun, EachStopSignalRemovesTheLinkAndEndsByThatSignal) {
     ASSERT_TRUE(WIFSIGNALED(status)) << status;  // the signal raised again: 128 + n in a shell
     EXPECT_EQ(WTERMSIG(status), signo);
     EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_FALSE(fs::is_symlink(raw));
+    // The day's log holds whole seconds: the 84 held after the last 83 went in at the end.
+    const std::string logged = file_text(dir / "logs/2026-03-01.LOG");
+    EXPECT_GT(logged.size(), 0U);
+    EXPECT_EQ(logged.size() % test::second_of(0).size(), 0U) << logged.size();
     const std::string said = qxd.stderr_text();
-    EXPECT_TRUE(said.starts_with("qxd: receiver on " + (dir / "com1") + " at 9600 baud; NMEA on /dev/pts/"))
-        << said;
-    EXPECT_NE(said.find(" (link " + link + ")\n"), std::string::npos) << said;
+    const std::string first_line = said.substr(0, said.find('\n') + 1);
+    const std::regex pts("/dev/pts/[0-9]+");
+    EXPECT_EQ(std::regex_replace(first_line, pts, "PTS"),
+              "qxd: receiver on " + (dir / "com1") + " at 9600 baud; raw line on PTS (link " + raw +
+                  "); NMEA on PTS (link " + link + "); day logs in " + (dir / "logs") + "\n");
+    EXPECT_EQ(said, first_line) << "one line for the start, none for the signal";
   }
 }
 
@@ -208,14 +219,16 @@ TEST(QxdRun, EndingsWithStatus1SayWhyAndLeaveNoLink) {
   ScratchDir dir{"qxd-run"};
   LinkedPty receiver(dir / "com1");
   { std::ofstream(dir / "taken") << "a file"; }
-  {
-    Qxd qxd(dir, {"--device", dir / "com1", "--nmea", dir / "taken"});
+  for (const char* option : {"--nmea", "--raw"}) {
+    SCOPED_TRACE(option);
+    Qxd qxd(dir, {"--device", dir / "com1", "--nmea", dir / "gps0", option, dir / "taken"});
     const int status = qxd.wait_exit();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(qxd.stderr_text(),
               "qxd: " + (dir / "taken") + " exists and is not a symbolic link; not replacing it\n");
     EXPECT_EQ(file_text(dir / "taken"), "a file");
+    EXPECT_FALSE(fs::exists(dir / "gps0"));
   }
   {
     // --stdout into a pipe whose reader went away.

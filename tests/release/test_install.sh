@@ -2,7 +2,8 @@
 # make install into a scratch DESTDIR puts every program into bin/, its man page into
 # share/man/man1/ (where man finds it by name), README, the sample almanac, the copyright file
 # and the changelog into share/doc/qx770-tools/, the almanac rxsim reads into share/qx770-tools/,
-# and nothing else; each installed program answers --version. Another PREFIX moves all of it.
+# qxd's service (its unit, naming the installed program and defaults file, and its sysusers.d
+# entry under lib/, its defaults file under etc/default/, nothing enabled), and nothing else; each installed program answers --version. Another PREFIX moves all of it.
 # make uninstall then removes every file again, and the package's own folders.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -19,6 +20,9 @@ expected_files() {  # expected_files PREFIX: the files an install into PREFIX wr
     echo "$prefix/share/doc/$PACKAGE/$doc"
   done
   echo "$prefix/share/$PACKAGE/sample.alm"
+  echo "$prefix/lib/systemd/system/qxd.service"
+  echo "$prefix/lib/sysusers.d/qxd.conf"
+  if [ "$prefix" = usr ]; then echo "etc/default/qxd"; else echo "$prefix/etc/default/qxd"; fi
 }
 
 files_in() { (cd "$1" && find . ! -type d | sed 's|^\./||' | sort); }
@@ -44,6 +48,12 @@ for prefix in /usr/local /opt/qx770; do
                  2>&1 >/dev/null || true)
     check "man --warnings on the installed $program.1.gz: $warnings" test -z "$warnings"
   done
+  unit=$dest$prefix/lib/systemd/system/qxd.service
+  check "the installed unit does not start $prefix/bin/qxd" \
+    grep -qx "ExecStart=$prefix/bin/qxd \\\$QXD_OPTIONS" "$unit"
+  check "the installed unit does not read $prefix/etc/default/qxd" \
+    grep -qx "EnvironmentFile=$prefix/etc/default/qxd" "$unit"
+  check "the installed unit names no user" grep -qx 'User=qxd' "$unit"
   check "the installed sample almanac differs from the source's" \
     cmp -s "$dest$prefix/share/$PACKAGE/sample.alm" "$QX_SOURCE_DIR/tests/data/sample.alm"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make package (cpack, DEB) gives one qx770-tools_VERSION_ARCH.deb that holds what make install
-# installs, under /usr and never /usr/local; its control fields name the package, the version,
+# installs, under /usr and never /usr/local (but qxd's defaults file, a conffile in /etc, and its
+# unit naming /usr/bin/qxd); its control fields name the package, the version,
 # a description, the maintainer, and the run-time libraries that dpkg-shlibdeps found
 # (ncursesw, the C and C++ runtimes); its programs are stripped and answer --version; and
 # lintian reports no error on it.
@@ -27,15 +28,26 @@ done
 for doc in README.md sample.alm copyright changelog.gz; do
   expected+=("usr/share/doc/$PACKAGE/$doc")
 done
-expected+=("usr/share/$PACKAGE/sample.alm")
+expected+=("usr/share/$PACKAGE/sample.alm" "usr/lib/systemd/system/qxd.service"
+           "usr/lib/sysusers.d/qxd.conf" "etc/default/qxd")
 contents=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' <<<"$contents" | sort)
 same_lines "files of the package" "$(printf '%s\n' "${expected[@]}" | sort)" "$files"
-check "the package holds something outside /usr" \
-  test -z "$(awk '{ print $6 }' <<<"$contents" | grep -v -e '^\./usr/' -e '^\./$' || true)"
+check "the package holds something outside /usr but qxd's defaults file" \
+  test -z "$(awk '{ print $6 }' <<<"$contents" |
+             grep -v -e '^\./usr/' -e '^\./$' -e '^\./etc/$' -e '^\./etc/default/$' \
+                     -e '^\./etc/default/qxd$' || true)"
 check "the package holds /usr/local" bash -c "! grep -q '/usr/local' <<<'$contents'"
 check "the package's files are not root's" \
   test -z "$(awk '$2 != "root/root"' <<<"$contents")"
+
+check "qxd's defaults file is no conffile" \
+  test "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" = /etc/default/qxd
+unit=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/system/qxd.service)
+check "the packaged unit does not start /usr/bin/qxd" \
+  grep -qx 'ExecStart=/usr/bin/qxd \$QXD_OPTIONS' <<<"$unit"
+check "the packaged unit does not read /etc/default/qxd" \
+  grep -qx 'EnvironmentFile=/etc/default/qxd' <<<"$unit"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 check "Package: $(field Package)" test "$(field Package)" = "$PACKAGE"
