@@ -7,7 +7,13 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,6 +60,63 @@ inline ChildRun best_of(int times, const std::vector<std::string>& args) {
     if (!best.ok || run.seconds < best.seconds) best = run;
   }
   return best;
+}
+
+// A program that runs while a figure is taken: standard input from /dev/null, standard output
+// and error to files (by default /dev/null); ended by its id with SIGTERM.
+class Spawned {
+ public:
+  explicit Spawned(std::vector<std::string> args, const std::string& stdout_path = "/dev/null",
+                   const std::string& stderr_path = "/dev/null") {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) throw std::runtime_error("cannot start " + args[0]);
+  }
+  ~Spawned() { stop(); }
+  Spawned(const Spawned&) = delete;
+  Spawned& operator=(const Spawned&) = delete;
+  pid_t pid() const { return pid_; }
+  // SIGTERM, then the exit status (128 + n for a signal), or -1.
+  int stop() {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// CPU time of a process: its time on a CPU in nanoseconds from /proc/PID/schedstat, or, where
+// the kernel keeps no schedstat, user + system time in clock ticks from /proc/PID/stat.
+inline double cpu_seconds(pid_t pid) {
+  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+  unsigned long long on_cpu_ns = 0;
+  if (sched >> on_cpu_ns) return static_cast<double>(on_cpu_ns) * 1e-9;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const auto paren = line.rfind(')');
+  if (paren == std::string::npos) throw std::runtime_error("no /proc stat for " + std::to_string(pid));
+  std::istringstream fields(line.substr(paren + 2));
+  std::string skip;
+  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt: fields 3 to 13
+  unsigned long long utime = 0, stime = 0;
+  fields >> utime >> stime;
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace qx::bench

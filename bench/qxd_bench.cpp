@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_run.h"
 #include "linked_pty.h"
 #include "receiver_frames.h"
 
@@ -60,37 +61,7 @@ class Folder {
   fs::path path_;
 };
 
-// A program started here, its output to /dev/null, ended by its id.
-class Child {
- public:
-  explicit Child(std::vector<std::string> args) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) throw std::runtime_error("cannot start " + args[0]);
-  }
-  ~Child() { stop(); }
-  pid_t pid() const { return pid_; }
-  // SIGTERM, then the exit status (128 + n for a signal), or -1.
-  int stop() {
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+using Child = qx::bench::Spawned;
 
 void wait_for_link(const std::string& path) {
   for (int i = 0; i < 500 && !fs::is_symlink(path); ++i) std::this_thread::sleep_for(10ms);
@@ -140,30 +111,15 @@ class Host {
   std::string text_;
 };
 
-// CPU time of a process: its time on a CPU in nanoseconds from /proc/PID/schedstat, or, where
-// the kernel keeps no schedstat, user + system time in clock ticks from /proc/PID/stat.
-double cpu_seconds(pid_t pid) {
-  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
-  unsigned long long on_cpu_ns = 0;
-  if (sched >> on_cpu_ns) return static_cast<double>(on_cpu_ns) * 1e-9;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const auto paren = line.rfind(')');
-  if (paren == std::string::npos) throw std::runtime_error("no /proc stat for qxd");
-  std::istringstream fields(line.substr(paren + 2));
-  std::string skip;
-  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt: fields 3 to 13
-  unsigned long long utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+using qx::bench::cpu_seconds;
 
 void cpu_figure() {
   Folder dir;
-  Child rxsim({QX_RXSIM_BINARY, "--nmea", dir / "com1", "--rates", "1,1,1,1", "--baud", "9600"});
+  Child rxsim(std::vector<std::string>{QX_RXSIM_BINARY, "--link", dir / "com1", "--rates",
+                                       "1,1,1,1", "--baud", "9600"});
   wait_for_link(dir / "com1");
-  Child daemon({QX_QXD_BINARY, "--device", dir / "com1", "--nmea", dir / "gps0"});
+  Child daemon(
+      std::vector<std::string>{QX_QXD_BINARY, "--device", dir / "com1", "--nmea", dir / "gps0"});
   wait_for_link(dir / "gps0");
   Host host(dir / "gps0");
   host.read_for(2s);  // past the start-up
@@ -191,7 +147,8 @@ void send(int fd, const Bytes& bytes) {
 void latency_figure() {
   Folder dir;
   qx::LinkedPty receiver(dir / "com1");
-  Child daemon({QX_QXD_BINARY, "--device", dir / "com1", "--nmea", dir / "gps0"});
+  Child daemon(
+      std::vector<std::string>{QX_QXD_BINARY, "--device", dir / "com1", "--nmea", dir / "gps0"});
   wait_for_link(dir / "gps0");
   Host host(dir / "gps0");
   // Until qxd has the line open: seconds of frames until sentences come.

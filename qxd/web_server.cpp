@@ -123,14 +123,21 @@ std::optional<ListenAddress> parse_listen_address(std::string_view text, std::st
 
 std::string address_text(const sockaddr* address) {
   char host[INET6_ADDRSTRLEN] = "?";
+  std::uint16_t port = 0;
+  std::string text;
   if (address->sa_family == AF_INET6) {
     const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
     ::inet_ntop(AF_INET6, &v6->sin6_addr, host, sizeof host);
-    return "[" + std::string(host) + "]:" + std::to_string(ntohs(v6->sin6_port));
+    port = ntohs(v6->sin6_port);
+    text.append("[").append(host).append("]");
+  } else {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+    ::inet_ntop(AF_INET, &v4->sin_addr, host, sizeof host);
+    port = ntohs(v4->sin_port);
+    text.append(host);
   }
-  const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
-  ::inet_ntop(AF_INET, &v4->sin_addr, host, sizeof host);
-  return std::string(host) + ":" + std::to_string(ntohs(v4->sin_port));
+  text.append(":").append(std::to_string(port));
+  return text;
 }
 
 class WebServer::Impl {
