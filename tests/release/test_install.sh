@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # make install into a scratch DESTDIR puts every program into bin/, its man page into
-# share/man/man1/ (where man finds it by name), README, the sample almanac, the copyright file
-# and the changelog into share/doc/qx770-tools/, the almanac rxsim reads into share/qx770-tools/,
-# qxd's service (its unit, naming the installed program and defaults file, and its sysusers.d
-# entry under lib/, its defaults file under etc/default/, nothing enabled), and nothing else; each installed program answers --version. Another PREFIX moves all of it.
+# share/man/man1/ (where man finds it by name), README and its picture, the sample almanac, the
+# copyright file and the changelog into share/doc/qx770-tools/, the almanac rxsim reads into
+# share/qx770-tools/, qxd's service (its unit, naming the installed program and defaults file,
+# and its sysusers.d entry under lib/, its defaults file under etc/default/, nothing enabled),
+# and nothing else; each installed program answers --version. Another PREFIX moves all of it.
 # make uninstall then removes every file again, and the package's own folders.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -16,7 +17,7 @@ expected_files() {  # expected_files PREFIX: the files an install into PREFIX wr
     echo "$prefix/bin/$program"
     echo "$prefix/share/man/man1/$program.1.gz"
   done
-  for doc in README.md sample.alm copyright changelog.gz; do
+  for doc in README.md sample.alm copyright changelog.gz qxd/web/screenshot.png; do
     echo "$prefix/share/doc/$PACKAGE/$doc"
   done
   echo "$prefix/share/$PACKAGE/sample.alm"

@@ -25,7 +25,7 @@ expected=()
 for program in "${PROGRAMS[@]}"; do
   expected+=("usr/bin/$program" "usr/share/man/man1/$program.1.gz")
 done
-for doc in README.md sample.alm copyright changelog.gz; do
+for doc in README.md sample.alm copyright changelog.gz qxd/web/screenshot.png; do
   expected+=("usr/share/doc/$PACKAGE/$doc")
 done
 expected+=("usr/share/$PACKAGE/sample.alm" "usr/lib/systemd/system/qxd.service"
