@@ -8,18 +8,18 @@ namespace qx::cdu {
 
 const char* usage_text() {
   return "Usage: cdu [--help | --version]\n"
-         "Line console of a QX-770 GPS receiver on COM1 at 9600 baud: asks for the values of\n"
-         "each receiver command, checks and sends it, and shows every frame the receiver sends\n"
-         "as lines of hexadecimal bytes, which it can also log to a file. Type the number of a\n"
-         "menu item and Enter; 1 exits, 8 starts or stops the log file. Needs a terminal of at\n"
-         "least 80 x 25.\n"
+         "Line console of a QX-770 GPS receiver on COM1 at 9600 baud: asks for the values\n"
+         "of each receiver command, checks and sends it, and shows every frame the\n"
+         "receiver sends as lines of hexadecimal bytes, which it can also log to a file.\n"
+         "Type the number of a menu item and Enter; 1 exits, 8 starts or stops the log\n"
+         "file. Needs a terminal of at least 80 x 25.\n"
          "\n"
          "Options:\n"
          "  -h, --help    print this help and exit\n"
          "  --version     print the version and exit\n"
          "\n"
          "Files:\n"
-         "  the log file named at menu item 8: the received hex lines, each ending in CR LF\n"
+         "  the log file named at menu item 8: the received hex lines, each ending CR LF\n"
          "\n"
          "Environment:\n"
          "  QX770_COM1    the device of COM1 (default /dev/ttyS0)\n"
@@ -27,8 +27,8 @@ const char* usage_text() {
          "  TERM          the terminal type (its colours, keys and line drawing)\n"
          "\n"
          "Exit status: 0 left with menu item 1; 1 a command could not be sent (\"Error\n"
-         "transfering data to OEM module\") or the terminal failed; 2 an argument other than\n"
-         "--help or --version; 128 + N ended by signal N.\n";
+         "transfering data to OEM module\") or the terminal failed; 2 an argument other\n"
+         "than --help or --version; 128 + N ended by signal N.\n";
 }
 
 std::optional<int> answer_command_line(std::span<const std::string> args, std::ostream& out,

@@ -36,8 +36,46 @@ std::optional<int> answer_info_options(std::string_view program, std::string_vie
   }
   const bool first_known = first == "-h" || first == "--help" || first == "--version";
   const std::string& unexpected = first_known ? args[1] : first;
-  err << program << ": unexpected argument '" << unexpected << "'\n" << usage << std::flush;
+  return refuse_command_line(program, "unexpected argument '" + unexpected + "'", err);
+}
+
+int refuse_command_line(std::string_view program, std::string_view reason, std::ostream& err) {
+  err << program << ": " << reason << "\nTry '" << program << " --help'.\n" << std::flush;
   return kStatusBadUsage;
+}
+
+std::string wrap_words(std::string_view text, std::size_t width) {
+  std::string wrapped;
+  std::size_t line_length = 0;
+  while (!text.empty()) {
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) break;
+    text.remove_prefix(start);
+    const std::string_view word = text.substr(0, text.find(' '));
+    text.remove_prefix(word.size());
+    if (line_length > 0 && line_length + 1 + word.size() > width) {
+      wrapped += '\n';
+      line_length = 0;
+    } else if (line_length > 0) {
+      wrapped += ' ';
+      ++line_length;
+    }
+    wrapped += word;
+    line_length += word.size();
+  }
+  return wrapped;
+}
+
+std::vector<std::string> lines_wider_than(std::string_view text, std::size_t columns) {
+  std::vector<std::string> wide;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    if (line.size() > columns) wide.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return wide;
 }
 
 }  // namespace qx::cli

@@ -3,6 +3,7 @@
 // comes before the program touches a terminal, a port or a file, so asking is always safe.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -12,8 +13,11 @@
 
 namespace qx::cli {
 
-// The exit status of a command line that a program refuses (its usage goes to stderr).
+// The exit status of a command line that a program refuses.
 inline constexpr int kStatusBadUsage = 2;
+
+// Every --help answer fits a terminal of this many columns.
+inline constexpr std::size_t kHelpColumns = 80;
 
 // The --version text: "NAME (qx770-tools) VERSION" and a line end.
 std::string version_text(std::string_view program);
@@ -23,10 +27,21 @@ std::vector<std::string> arguments(int argc, char** argv);
 
 // For a program that takes no arguments but -h/--help and --version. No argument: nullopt (run
 // the program). -h or --help: `usage` on `out`, 0. --version: the version text on `out`, 0.
-// Anything else, a second argument included: "NAME: unexpected argument 'X'" and `usage` on
-// `err`, kStatusBadUsage.
+// Anything else, a second argument included: refuse_command_line with "unexpected argument 'X'".
 std::optional<int> answer_info_options(std::string_view program, std::string_view usage,
                                        std::span<const std::string> args, std::ostream& out,
                                        std::ostream& err);
+
+// A refused command line says why in one line and where the rest is, so the reason does not
+// scroll away under the whole help: "NAME: REASON" and "Try 'NAME --help'." on `err`. Returns
+// kStatusBadUsage.
+int refuse_command_line(std::string_view program, std::string_view reason, std::ostream& err);
+
+// `text` broken at spaces into lines of at most `width` columns, joined by '\n' (no final line
+// end); a word longer than `width` stands alone on its line.
+std::string wrap_words(std::string_view text, std::size_t width);
+
+// The lines of `text` wider than `columns` (each without its line end): none for a help answer.
+std::vector<std::string> lines_wider_than(std::string_view text, std::size_t columns);
 
 }  // namespace qx::cli

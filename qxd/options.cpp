@@ -86,8 +86,7 @@ ParseResult parse_options(std::span<const std::string> args, std::ostream& out,
     }
   }
   const auto refuse = [&err](const std::string& fault) {
-    err << "qxd: " << fault << '\n' << usage_text() << std::flush;
-    return ParseResult{std::nullopt, cli::kStatusBadUsage};
+    return ParseResult{std::nullopt, cli::refuse_command_line("qxd", fault, err)};
   };
 
   Options options;

@@ -122,32 +122,32 @@ CommandLine parse_command_line(std::span<const std::string> args) {
 
 std::string usage() {
   return "Usage: rawconv [OPTION]... [FILE]\n"
-         "Converts the raw receiver log FILE into two text tables: FILE.OUT, one report line per\n"
-         "epoch (time, position, velocity, channels, fix, DOPs, error), and FILE.PVT (time,\n"
-         "position, velocity). An extension of FILE is replaced. A FILE without an extension that\n"
-         "does not exist is tried as FILE.LOG and FILE.log. Without FILE the name is asked for on\n"
-         "standard input. Options may stand anywhere; other arguments after FILE are ignored; a\n"
-         "FILE whose name starts with '-' is given as ./-NAME.\n"
+         "Converts the raw receiver log FILE into two text tables: FILE.OUT, one report\n"
+         "line per epoch (time, position, velocity, channels, fix, DOPs, error), and\n"
+         "FILE.PVT (time, position, velocity). An extension of FILE is replaced. A FILE\n"
+         "without an extension that does not exist is tried as FILE.LOG and FILE.log.\n"
+         "Without FILE the name is asked for on standard input. Options may stand\n"
+         "anywhere; other arguments after FILE are ignored; a FILE whose name starts with\n"
+         "'-' is given as ./-NAME.\n"
          "\n"
          "Options:\n"
          "  -h, --help    print this help and exit\n"
          "  --version     print the version and exit\n"
          "  --nmea        also write FILE.nmea: the epochs as NMEA 0183 sentences\n"
-         "  --gpx         also write FILE.gpx: the epochs with a position as a GPX 1.1 track\n"
+         "  --gpx         also write FILE.gpx: epochs with a position as a GPX 1.1 track\n"
          "\n"
-         "Files: reads FILE, writes FILE.OUT and FILE.PVT beside it, and FILE.nmea and FILE.gpx\n"
-         "with their options, in the same pass (replaced if they exist).\n"
+         "Files: reads FILE, writes FILE.OUT and FILE.PVT beside it, and FILE.nmea and\n"
+         "FILE.gpx with their options, in the same pass (replaced if they exist).\n"
          "Environment: rawconv reads no environment variables.\n"
-         "Exit status: 0 the whole log converted; 1 a file could not be opened, read or written;\n"
-         "2 an unknown option.\n";
+         "Exit status: 0 the whole log converted; 1 a file could not be opened, read or\n"
+         "written; 2 an unknown option.\n";
 }
 
 int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostream& out,
                 std::ostream& err, const RunOptions& options) {
   const CommandLine line = parse_command_line(args);
   if (line.refused) {
-    err << "rawconv: unknown option '" << *line.refused << "'\n" << usage() << std::flush;
-    return cli::kStatusBadUsage;
+    return cli::refuse_command_line("rawconv", "unknown option '" + *line.refused + "'", err);
   }
   if (line.help) {
     out << usage() << std::flush;

@@ -237,8 +237,7 @@ int run_rawplot(std::span<const std::string> args, std::ostream& out, std::ostre
     return 0;
   }
   if (line.error) {
-    err << "rawplot: " << *line.error << "\n" << usage() << std::flush;
-    return cli::kStatusBadUsage;
+    return cli::refuse_command_line("rawplot", *line.error, err);
   }
 
   File log;
@@ -262,8 +261,7 @@ int run_rawplot(std::span<const std::string> args, std::ostream& out, std::ostre
   std::string refused;
   const std::optional<TimeSelection> selection = time_selection(line, log.get(), refused);
   if (!selection) {
-    err << "rawplot: " << refused << "\n" << usage() << std::flush;
-    return cli::kStatusBadUsage;
+    return cli::refuse_command_line("rawplot", refused, err);
   }
   // Opening the picture truncates it: never let that destroy the log.
   if (is_same_file(log_name, picture)) {

@@ -13,6 +13,10 @@ namespace {
 
 constexpr const char* kUsage = "Usage: prog [--help | --version]\n";
 
+std::string refusal(const std::string& reason) {
+  return "prog: " + reason + "\nTry 'prog --help'.\n";
+}
+
 TEST(ProgramInfo, VersionTextNamesTheProgramThePackageAndTheRelease) {
   EXPECT_EQ(version_text("cdu"), std::string("cdu (qx770-tools) ") + kVersion + "\n");
   EXPECT_NE(std::string(kVersion), "");
@@ -42,17 +46,17 @@ TEST(ProgramInfo, TheCommandLineOfAProgramWithoutArguments) {
       {"--help", {"--help"}, 0, kUsage, ""},
       {"-h", {"-h"}, 0, kUsage, ""},
       {"--version", {"--version"}, 0, version, ""},
-      {"a word", {"COM2"}, 2, "", std::string("prog: unexpected argument 'COM2'\n") + kUsage},
-      {"an unknown option", {"-x"}, 2, "", std::string("prog: unexpected argument '-x'\n") + kUsage},
+      {"a word", {"COM2"}, 2, "", refusal("unexpected argument 'COM2'")},
+      {"an unknown option", {"-x"}, 2, "", refusal("unexpected argument '-x'")},
       {"an option with a value", {"--help=all"}, 2, "",
-       std::string("prog: unexpected argument '--help=all'\n") + kUsage},
-      {"an empty argument", {""}, 2, "", std::string("prog: unexpected argument ''\n") + kUsage},
+       refusal("unexpected argument '--help=all'")},
+      {"an empty argument", {""}, 2, "", refusal("unexpected argument ''")},
       {"a second argument after --help", {"--help", "x"}, 2, "",
-       std::string("prog: unexpected argument 'x'\n") + kUsage},
+       refusal("unexpected argument 'x'")},
       {"a second argument after --version", {"--version", "x"}, 2, "",
-       std::string("prog: unexpected argument 'x'\n") + kUsage},
+       refusal("unexpected argument 'x'")},
       {"--version twice", {"--version", "--version"}, 2, "",
-       std::string("prog: unexpected argument '--version'\n") + kUsage},
+       refusal("unexpected argument '--version'")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
@@ -62,6 +66,42 @@ TEST(ProgramInfo, TheCommandLineOfAProgramWithoutArguments) {
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(err.str(), c.err);
   }
+}
+
+TEST(ProgramInfo, ARefusalIsTheReasonAndWhereTheHelpIs) {
+  std::ostringstream err;
+  EXPECT_EQ(refuse_command_line("rawconv", "unknown option '-x'", err), kStatusBadUsage);
+  EXPECT_EQ(err.str(), "rawconv: unknown option '-x'\nTry 'rawconv --help'.\n");
+}
+
+TEST(ProgramInfo, WrapWordsBreaksAtSpacesWithinTheWidth) {
+  struct Case {
+    const char* legend;
+    const char* text;
+    std::size_t width;
+    const char* wrapped;
+  };
+  const Case cases[] = {
+      {"empty", "", 10, ""},
+      {"fits exactly", "abcd efghi", 10, "abcd efghi"},
+      {"one past the width", "abcd efghij", 10, "abcd\nefghij"},
+      {"runs of spaces fold to one", "  a   b  ", 10, "a b"},
+      {"a word wider than the line stands alone", "a abcdefghijkl b", 10, "a\nabcdefghijkl\nb"},
+      {"several lines", "one two three four five", 9, "one two\nthree\nfour five"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    EXPECT_EQ(wrap_words(c.text, c.width), c.wrapped);
+  }
+}
+
+TEST(ProgramInfo, LinesWiderThanTheColumns) {
+  const std::string eighty(80, 'a');
+  const std::string wider(81, 'b');
+  EXPECT_TRUE(lines_wider_than("", 80).empty());
+  EXPECT_TRUE(lines_wider_than(eighty + "\n" + eighty + "\n\n", 80).empty());
+  EXPECT_EQ(lines_wider_than("x\n" + wider + "\n" + eighty + "\n" + wider, 80),
+            (std::vector<std::string>{wider, wider}));
 }
 
 }  // namespace

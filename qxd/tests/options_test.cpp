@@ -89,7 +89,7 @@ TEST(QxdOptions, HelpAndVersionAreAnsweredAnywhere) {
   EXPECT_TRUE(v.out.starts_with("qxd (qx770-tools) ")) << v.out;
 }
 
-TEST(QxdOptions, ABadCommandLineIsNamedAndGetsTheUsage) {
+TEST(QxdOptions, ABadCommandLineIsNamedWithWhereTheHelpIs) {
   struct Row {
     std::vector<std::string> args;
     const char* said;
@@ -123,7 +123,7 @@ TEST(QxdOptions, ABadCommandLineIsNamedAndGetsTheUsage) {
     EXPECT_FALSE(p.result.options.has_value());
     EXPECT_EQ(p.result.exit_code, 2);
     EXPECT_EQ(p.out, "");
-    EXPECT_EQ(p.err, std::string("qxd: ") + row.said + "\n" + usage_text());
+    EXPECT_EQ(p.err, std::string("qxd: ") + row.said + "\nTry 'qxd --help'.\n");
   }
 }
 

@@ -236,13 +236,14 @@ TEST_F(CliTest, OptionsAnywhereAndUnknownOptionsRefused) {
   };
   const std::string version = std::string("rawconv (qx770-tools) ") + kVersion + "\n";
   const std::string usage = "Usage: rawconv [OPTION]... [FILE]\n";
+  const std::string try_help = "Try 'rawconv --help'.\n";
   const std::vector<Case> cases = {
       {"-h", "-h", 0, usage, ""},
       {"--version", "--version", 0, version, ""},
       {"--version after the log", "DATA --version", 0, version, ""},
       {"--help after the log and other words", "DATA x y --help", 0, usage, ""},
-      {"an unknown option first", "-x DATA", 2, "", "rawconv: unknown option '-x'\n" + usage},
-      {"an unknown option after the log", "DATA -x", 2, "", "rawconv: unknown option '-x'\n" + usage},
+      {"an unknown option first", "-x DATA", 2, "", "rawconv: unknown option '-x'\n" + try_help},
+      {"an unknown option after the log", "DATA -x", 2, "", "rawconv: unknown option '-x'\n" + try_help},
       {"an unknown option beside --help", "--help --bogus", 2, "",
        "rawconv: unknown option '--bogus'\n"},
       {"a lone dash", "DATA -", 2, "", "rawconv: unknown option '-'\n"},

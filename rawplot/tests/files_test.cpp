@@ -407,7 +407,9 @@ TEST_F(RawplotFiles, RefusedCommandLinesAndTheInfoOptions) {
     const Run r = run(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("\nUsage: rawplot"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("rawplot: ", 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nTry 'rawplot --help'.\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
   }
   EXPECT_NE(run("--bogus").err.find("'--bogus'"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "track.png"));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every installed program answers --help and --version (status 0, on standard output) before it
-# touches a terminal, a port or a file, and refuses an option it does not know with status 2.
+# touches a terminal, a port or a file; its help fits 80 columns. It refuses an option it does
+# not know with status 2 and two lines on standard error: the reason, then where the help is.
 # cdu and datadisp take no other argument; rawconv takes its options anywhere. Each run has no
 # terminal (stdin /dev/null, output to files), an empty working folder and serial ports that
 # point into it: a program that set up its screen would write escape sequences or wait for keys
@@ -22,6 +23,13 @@ run() {
   LEFT=$(ls -A "$dir")
 }
 
+# refused PROGRAM WHAT WORD: the last run's stderr is "PROGRAM: ...WORD..." and "Try 'PROGRAM --help'."
+refused() {
+  check "$2: stderr is not the reason and where the help is: $ERR" \
+    test "$(sed -n 2p <<<"$ERR")" = "Try '$1 --help'." -a "$(wc -l <<<"$ERR")" = 2
+  check "$2: does not name '$3' first: $ERR" grep -q -- "^$1: .*$3" <<<"$ERR"
+}
+
 expect() {  # expect WHAT STATUS: the last run's status, that it left nothing and wrote no escape
   check "$1: status $STATUS, expected $2" test "$STATUS" = "$2"
   check "$1: left '$LEFT' in its working folder" test -z "$LEFT"
@@ -39,6 +47,8 @@ for program in "${PROGRAMS[@]}"; do
     check "$program --help: says nothing of '$part'" grep -qi "^$part" <<<"$help"
   done
   check "$program --help: wrote to stderr: $ERR" test -z "$ERR"
+  wide=$(awk 'length($0) > 80' <<<"$help")
+  check "$program --help: lines wider than 80 columns: $wide" test -z "$wide"
 
   run "$program" -h
   expect "$program -h" 0
@@ -52,23 +62,23 @@ for program in "${PROGRAMS[@]}"; do
   run "$program" --no-such-option
   expect "$program --no-such-option" 2
   check "$program --no-such-option: wrote to stdout" test -z "$OUT"
-  check "$program --no-such-option: does not name the option" grep -q -- "--no-such-option" <<<"$ERR"
+  refused "$program" "$program --no-such-option" --no-such-option
 done
 
-# The programs that take no argument refuse any, with their usage; rawconv refuses options only.
+# The programs that take no argument refuse any; rawconv refuses options only.
 for program in cdu datadisp; do
   for arg in COM2 -x "--help extra"; do
     # shellcheck disable=SC2086 # "--help extra" is two arguments
     run "$program" $arg
     expect "$program $arg" 2
     check "$program $arg: wrote to stdout" test -z "$OUT"
-    check "$program $arg: no usage on stderr" grep -q "^Usage: $program" <<<"$ERR"
+    refused "$program" "$program $arg" "${arg##* }"
   done
 done
 
 run rawconv NOLOG -x
 expect "rawconv NOLOG -x" 2
-check "rawconv NOLOG -x: no usage on stderr" grep -q "^Usage: rawconv" <<<"$ERR"
+refused rawconv "rawconv NOLOG -x" "'-x'"
 run rawconv NOLOG --version
 expect "rawconv NOLOG --version (options anywhere)" 0
 check "rawconv NOLOG --version: '$OUT'" test "$OUT" = "rawconv ($PACKAGE) $VERSION"

@@ -1,6 +1,8 @@
 #include "almanac_source.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "file_io.h"
@@ -17,7 +19,7 @@ namespace qx::rxsim {
 
 std::variant<AlmanacFrame, std::string> read_almanac_frame(const std::filesystem::path& file) {
   const auto read = file_io::read_file(file, 65536);
-  if (!read) return "cannot open almanac " + file.string();
+  if (!read) return "cannot read almanac " + file.string() + ": " + std::strerror(errno);
   const std::vector<std::uint8_t>& bytes = *read;
   static constexpr std::array<std::uint8_t, 5> kHeader{'$', '$', 0x04, 0x04, 0x86};
   for (std::size_t at = 0; at + 1032 <= bytes.size(); ++at) {

@@ -1,6 +1,8 @@
 // rxsim: arguments, files and the exit status; the work is in rxsim_lib.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -34,7 +36,7 @@ int run(const Options& o, const char* argv0) {
   if (o.replay) {
     const auto bytes = qx::file_io::read_file(*o.replay);
     if (!bytes) {
-      std::cerr << "rxsim: cannot read " << *o.replay << "\n";
+      std::cerr << "rxsim: cannot read " << *o.replay << ": " << std::strerror(errno) << "\n";
       return 1;
     }
     items = replay_schedule(split_frames(*bytes));

@@ -14,17 +14,24 @@ namespace {
 
 const char* const kDescription =
     "rxsim: a QX-770 receiver on a serial line, without the hardware.\n"
-    "Live: creates a pseudo-terminal (or opens --device), prints the path a host opens, and\n"
-    "plays the receiver: messages 81-84 at the setup's rates, 85/86 on request, the 0x01\n"
-    "announcement after a restart or a setup change, every host command obeyed. Output is\n"
-    "paced at the line rate of --baud (about baud/10 bytes a second).\n"
-    "Replay: --replay FILE sends the frames of a raw log at the pace they were recorded.\n"
+    "Live: creates a pseudo-terminal (or opens --device), prints the path a host\n"
+    "opens, and plays the receiver: messages 81-84 at the setup's rates, 85/86 on\n"
+    "request, the 0x01 announcement after a restart or a setup change, every host\n"
+    "command obeyed. Output is paced at the line rate of --baud (about baud/10 bytes\n"
+    "a second).\n"
+    "Replay: --replay FILE sends the frames of a raw log at the pace they were\n"
+    "recorded.\n"
     "Synthesis: --write-log FILE --epochs N writes a raw log without a line.";
 
 // Options shown in their plain form ("--almanac FILE"): the ranges, needs and exclusions that
-// the checks add by themselves are in the descriptions instead.
+// the checks add by themselves are in the descriptions instead. Descriptions are wrapped so the
+// help fits its columns.
 class PlainFormatter final : public CLI::Formatter {
  public:
+  std::string make_option_desc(const CLI::Option* option) const override {
+    return cli::wrap_words(CLI::Formatter::make_option_desc(option),
+                           cli::kHelpColumns - column_width_);
+  }
   std::string make_option_opts(const CLI::Option* option) const override {
     if (option->get_type_size() == 0) return {};  // a flag
     const std::string name = option->get_type_name();
@@ -67,15 +74,18 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
       "Examples:\n"
       "  rxsim --link /tmp/com1 &    then  QX770_COM1=/tmp/com1 datadisp\n"
       "  rxsim --link /tmp/com1 --time 2026-03-01T12:00:00Z --speed 25 --heading 90\n"
-      "  rxsim --link /tmp/com1 --corrupt 0.001 --garbage 0.05 --hangup-after 30 --seed 7\n"
+      "  rxsim --link /tmp/com1 --corrupt 0.001 --garbage 0.05 --hangup-after 30\n"
       "  rxsim --link /tmp/com1 --replay raw0.log --pace 2\n"
       "  rxsim --write-log test.log --epochs 600 --drop 0.01\n"
-      "Stopping: Ctrl-C, SIGTERM or SIGHUP ends it cleanly (the link removed); one started\n"
-      "with & in a shell stops with  kill %1  (or  kill PID  with the PID that  jobs -l  shows).\n"
-      "Files: --almanac FILE (default: the sample almanac installed with the tools) and --replay\n"
-      "FILE are read, --write-log FILE is written, --link PATH is made and removed again.\n"
+      "Stopping: Ctrl-C, SIGTERM or SIGHUP ends it cleanly (the link removed); one\n"
+      "started with & in a shell stops with  kill %1  (or  kill PID  with the PID that\n"
+      "jobs -l  shows).\n"
+      "Files: --almanac FILE (default: the sample almanac installed with the tools) and\n"
+      "--replay FILE are read, --write-log FILE is written, --link PATH is made and\n"
+      "removed again.\n"
       "Environment: rxsim reads no environment variables.\n"
-      "Exit status: 0 done (or stopped by a signal), 1 a file or the line failed, 2 bad options.");
+      "Exit status: 0 done (or stopped by a signal), 1 a file or the line failed,\n"
+      "2 bad options.");
 
   app.add_option("--lat", o.latitude_deg, "start latitude, degrees north, -89.9 to 89.9 (default 37.752)")->type_name("DEG")
       ->check(CLI::Range(-89.9, 89.9))->group("Position and time");
@@ -99,7 +109,7 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
                  "seconds between messages 81, 82, 83 and 84, each 0..255, 0 = not sent "
                  "(default 1,1,1,5)")->type_name("R81,R82,R83,R84")->group("Position and time");
   app.add_option("--almanac", o.almanac, "almanac frame file, such as a saved 1032.alm (default: the sample almanac)")->type_name("FILE")
-      ->check(CLI::ExistingFile)->group("Position and time");
+      ->group("Position and time");
 
   app.add_option("--baud", o.baud, "line speed: 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200; output is paced to it (default 9600)")->type_name("BAUD")
       ->check(CLI::IsMember({1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}))
@@ -114,7 +124,7 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
       ->check(CLI::Range(0.0, 1000.0))->group("Line");
 
   auto* replay = app.add_option("--replay", o.replay, "send the frames of this raw log, then exit")->type_name("FILE")
-                     ->check(CLI::ExistingFile)->group("Replay and logs");
+                     ->group("Replay and logs");
   app.add_flag("--loop", o.loop, "with --replay: start again at the end")->needs(replay)
       ->group("Replay and logs");
   auto* write_log = app.add_option("--write-log", o.write_log,
@@ -170,8 +180,7 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
     out << app.help();
     return {std::nullopt, 0};
   } catch (const CLI::ParseError& e) {
-    err << "rxsim: " << e.what() << "\nRun 'rxsim --help' for the options.\n";
-    return {std::nullopt, 2};
+    return {std::nullopt, cli::refuse_command_line("rxsim", e.what(), err)};
   }
   return {o, 0};
 }

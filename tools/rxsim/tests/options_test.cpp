@@ -90,7 +90,6 @@ TEST(RxsimOptions, ErrorsExitWithStatus2AndSayWhy) {
       {{"--link", "/tmp/a", "--device", "/dev/ttyS0"}, "excludes"},
       {{"--loop"}, "--replay"},
       {{"--epochs", "5"}, "--write-log"},
-      {{"--replay", "/nonexistent/log"}, "--replay"},
       {{"--replay", almanac, "--write-log", "x"}, "excludes"},
       {{"--pace", "0"}, "--replay only"},
       {{"--hangup-after", "0"}, "--hangup-after"},

@@ -452,6 +452,10 @@ TEST(RxsimPty, FilesThatCannotServeEndWithStatus1AndSayWhy) {
   } rows[] = {
       {{"--link", dir / "com1"}, "rxsim: " + (dir / "com1") + " exists and is not a symbolic link; not replacing it\n"},
       {{"--replay", dir / "noframes.log"}, "rxsim: " + (dir / "noframes.log") + " holds no valid frame\n"},
+      {{"--replay", dir / "nosuch.log"},
+       "rxsim: cannot read " + (dir / "nosuch.log") + ": No such file or directory\n"},
+      {{"--almanac", dir / "nosuch.alm"},
+       "rxsim: cannot read almanac " + (dir / "nosuch.alm") + ": No such file or directory\n"},
       {{"--almanac", dir / "short.alm"},
        "rxsim: " + (dir / "short.alm") + " holds no almanac frame (1032 bytes from \"$$\" 04 04 86)\n"},
   };
