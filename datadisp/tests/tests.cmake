@@ -26,3 +26,6 @@ qx_datadisp_test(datadisp_raw_screen_tests tests/raw_screen_test.cpp)
 qx_datadisp_test(datadisp_traffic_tests tests/traffic_test.cpp)
 qx_datadisp_test(datadisp_control_menu_tests tests/control_menu_test.cpp)
 qx_datadisp_test(datadisp_save_notice_tests tests/save_notice_test.cpp)
+qx_datadisp_test(datadisp_demo_files_tests tests/demo_files_test.cpp)
+target_compile_definitions(datadisp_demo_files_tests PRIVATE
+  QX_DEMO_FILES_DIR="${CMAKE_SOURCE_DIR}/scripts/demo-files")
