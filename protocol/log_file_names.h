@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,17 @@ std::vector<std::string> log_input_candidates(const std::string& name);
 
 // The name reported when no candidate opens: the name itself, or with ".LOG" appended.
 std::string log_input_failure_name(const std::string& name);
+
+// What the failure line adds after that name, so the user sees every name tried and why the
+// first did not open: " (tried NAME, NAME.LOG, NAME.log: CAUSE)", CAUSE the strerror text of
+// `first_errno`.
+std::string log_input_tried_text(const std::string& name, int first_errno);
+
+// Opens the first candidate of `name` that opens for reading as a file (a folder counts as one
+// that does not, EISDIR). On success: the file, which the caller closes, and `opened` its name.
+// When none opens: nullptr, and `failure` what follows "Could not open input file ": the failure
+// name and the tried text with the first candidate's cause.
+std::FILE* open_log_input(const std::string& name, std::string& opened, std::string& failure);
 
 // The name with its extension replaced by `extension` (".OUT"), or `extension` appended when it
 // has none.

@@ -3,6 +3,9 @@
 #include <optional>
 
 #include "epoch.h"
+#include "epoch_facts.h"
+#include "epoch_gaps.h"
+#include "gps_time.h"
 #include "gpx.h"
 #include "log_frame_scanner.h"
 #include "sentences.h"
@@ -29,10 +32,22 @@ void export_epoch(const EpochState& state, const Exports& exports, nmea::GpxTrac
   }
 }
 
+// Takes the next epoch into the span: its UTC time, and a gap when the step from the epoch with a
+// time before is one.
+void add_to_span(LogSpan& span, GapRule& gaps, const EpochState& state) {
+  const EpochFacts facts = epoch_facts(state);
+  if (!facts.utc) return;
+  const bool gap = gaps.step(state.tow);
+  if (gap && span.first_ms) ++span.gaps;
+  const std::int64_t ms = unix_ms_from_fields(*facts.utc);
+  if (!span.first_ms) span.first_ms = ms;
+  span.last_ms = ms;
+}
+
 }  // namespace
 
 ConvertResult convert_log(std::FILE* input, OutputFile& report, OutputFile& pvt,
-                          const ProgressFn& progress, const Exports& exports) {
+                          const ProgressFn& progress, const Exports& exports, LogSpan* span) {
   ConvertResult result;
   report.write(report_header());
   const bool exporting = exports.nmea != nullptr || exports.gpx != nullptr;
@@ -42,8 +57,12 @@ ConvertResult convert_log(std::FILE* input, OutputFile& report, OutputFile& pvt,
   LogFrameScanner scanner(input);
   EpochState state;
   std::uint64_t read_bytes = 0;
+  GapRule gaps;
   while (std::optional<LogFrameWalker::Frame> frame = scanner.next()) {
+    ++result.frames;
+    result.frame_bytes += frame->size();
     if (apply_frame(state, *frame)) {
+      if (span != nullptr) add_to_span(*span, gaps, state);
       char* report_line = report.reserve(kMaxLineLength);
       char* pvt_line = pvt.reserve(kMaxLineLength);
       const LineEnds ends = format_epoch(state, report_line, pvt_line);

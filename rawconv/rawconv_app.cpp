@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "gps_time.h"
 #include "log_file_names.h"
 #include "output_file.h"
 #include "program_info.h"
@@ -24,26 +25,10 @@ struct FileCloser {
 };
 using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// A directory opens for reading here, but cannot be read: it counts as a name that does not open.
-InputFile open_for_reading(const std::string& name) {
-  InputFile file(std::fopen(name.c_str(), "rb"));
-  std::error_code ec;
-  if (file && std::filesystem::is_directory(name, ec)) file.reset();
-  return file;
-}
-
 struct OpenedInput {
   InputFile file;
   std::string name;
 };
-
-std::optional<OpenedInput> open_input(const std::string& name) {
-  for (const std::string& candidate : log_input_candidates(name)) {
-    if (InputFile file = open_for_reading(candidate))
-      return OpenedInput{std::move(file), candidate};
-  }
-  return std::nullopt;
-}
 
 // True when `output` names the input file itself (same device and inode), through any link.
 bool is_same_file(const std::string& input, const std::string& output) {
@@ -65,13 +50,25 @@ std::string base_name(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
+// -v: "NAME: N epochs, FIRST to LAST, N gaps, N bytes skipped" (UTC times in ISO 8601).
+void say_summary(std::ostream& out, const std::string& name, const ConvertResult& result,
+                 const LogSpan& span) {
+  out << name << ": " << result.epochs << (result.epochs == 1 ? " epoch, " : " epochs, ");
+  if (span.first_ms)
+    out << format_iso8601_utc(*span.first_ms) << " to " << format_iso8601_utc(*span.last_ms);
+  else
+    out << "no UTC time";
+  out << ", " << span.gaps << (span.gaps == 1 ? " gap, " : " gaps, ")
+      << result.bytes_read - result.frame_bytes << " bytes skipped\n" << std::flush;
+}
+
 void message(std::ostream& err, std::string_view text, const std::string& name) {
   err << text << name << "\a\n" << std::flush;
 }
 
 // The options rawconv knows. They may stand anywhere among the arguments; any other argument
 // that starts with '-' is refused, so a log named "-X" is given as "./-X".
-enum class Option { help, version, nmea, gpx };
+enum class Option { help, version, nmea, gpx, verbose };
 struct OptionName {
   std::string_view name;
   Option option;
@@ -82,6 +79,8 @@ constexpr OptionName kOptions[] = {
     {"--version", Option::version},
     {"--nmea", Option::nmea},
     {"--gpx", Option::gpx},
+    {"-v", Option::verbose},
+    {"--verbose", Option::verbose},
 };
 
 struct CommandLine {
@@ -89,6 +88,7 @@ struct CommandLine {
   bool version = false;
   bool nmea = false;  // also write NAME.nmea
   bool gpx = false;   // also write NAME.gpx
+  bool verbose = false;  // one line about the log on standard output
   std::optional<std::string> file;  // the first argument that is not an option
   std::optional<std::string> refused;  // the first argument that looks like an unknown option
 };
@@ -112,6 +112,7 @@ CommandLine parse_command_line(std::span<const std::string> args) {
         case Option::version: line.version = true; break;
         case Option::nmea: line.nmea = true; break;
         case Option::gpx: line.gpx = true; break;
+        case Option::verbose: line.verbose = true; break;
       }
     }
   }
@@ -135,12 +136,15 @@ std::string usage() {
          "  --version     print the version and exit\n"
          "  --nmea        also write FILE.nmea: the epochs as NMEA 0183 sentences\n"
          "  --gpx         also write FILE.gpx: epochs with a position as a GPX 1.1 track\n"
+         "  -v, --verbose print one line about the log: its epochs, their UTC span, the\n"
+         "                gaps in time and the bytes skipped\n"
          "\n"
          "Files: reads FILE, writes FILE.OUT and FILE.PVT beside it, and FILE.nmea and\n"
          "FILE.gpx with their options, in the same pass (replaced if they exist).\n"
          "Environment: rawconv reads no environment variables.\n"
-         "Exit status: 0 the whole log converted; 1 a file could not be opened, read or\n"
-         "written; 2 an unknown option.\n";
+         "Exit status: 0 the whole log converted (also one without frames, which is said\n"
+         "on standard error); 1 a file could not be opened, read or written; 2 an unknown\n"
+         "option.\n";
 }
 
 int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostream& out,
@@ -159,20 +163,22 @@ int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostrea
   }
   const std::string name = line.file ? *line.file : read_name(in, out);
 
-  std::optional<OpenedInput> input = open_input(name);
-  if (!input) {
-    message(err, "Could not open input file ", log_input_failure_name(name));
+  OpenedInput input;
+  std::string failure;
+  input.file.reset(open_log_input(name, input.name, failure));
+  if (!input.file) {
+    message(err, "Could not open input file ", failure);
     return 1;
   }
 
-  const std::string report_name = with_extension(input->name, ".OUT");
-  const std::string pvt_name = with_extension(input->name, ".PVT");
+  const std::string report_name = with_extension(input.name, ".OUT");
+  const std::string pvt_name = with_extension(input.name, ".PVT");
   std::vector<std::string> output_names = {report_name, pvt_name};
-  if (line.nmea) output_names.push_back(with_extension(input->name, ".nmea"));
-  if (line.gpx) output_names.push_back(with_extension(input->name, ".gpx"));
+  if (line.nmea) output_names.push_back(with_extension(input.name, ".nmea"));
+  if (line.gpx) output_names.push_back(with_extension(input.name, ".gpx"));
   // Opening an output truncates it: never let that destroy the input.
   for (const std::string& output : output_names) {
-    if (is_same_file(input->name, output)) {
+    if (is_same_file(input.name, output)) {
       message(err, "Could not open output file ", output);
       return 1;
     }
@@ -192,20 +198,20 @@ int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostrea
   OutputFile gpx_file;
   Exports exports;
   if (line.nmea) {
-    if (!open_output(nmea_file, with_extension(input->name, ".nmea"))) return 1;
+    if (!open_output(nmea_file, with_extension(input.name, ".nmea"))) return 1;
     exports.nmea = &nmea_file;
   }
   if (line.gpx) {
-    if (!open_output(gpx_file, with_extension(input->name, ".gpx"))) return 1;
+    if (!open_output(gpx_file, with_extension(input.name, ".gpx"))) return 1;
     exports.gpx = &gpx_file;
-    exports.track_name = base_name(input->name);
+    exports.track_name = base_name(input.name);
     exports.creator = "rawconv " + std::string(kVersion);
   }
 
   std::optional<ProgressLine> progress;
   if (options.error_stream_is_terminal) {
     std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(input->name, ec);
+    const std::uintmax_t size = std::filesystem::file_size(input.name, ec);
     if (!ec && size > options.progress_threshold) progress.emplace(err, size);
   }
   ProgressFn on_progress;
@@ -214,13 +220,19 @@ int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostrea
       progress->update(bytes, epochs);
     };
 
-  const ConvertResult result =
-      convert_log(input->file.get(), report, pvt, on_progress, exports);
+  LogSpan span;
+  const ConvertResult result = convert_log(input.file.get(), report, pvt, on_progress, exports,
+                                           line.verbose ? &span : nullptr);
   if (progress) progress->finish();
+  // Not an error (an empty log is a log), but a file that was never a raw log should not pass
+  // in silence with empty tables.
+  if (result.frames == 0 && !result.read_failed)
+    err << input.name << ": no receiver frames found\n" << std::flush;
+  if (line.verbose) say_summary(out, input.name, result, span);
 
   int status = 0;
   if (result.read_failed) {
-    message(err, "Could not read input file ", input->name);
+    message(err, "Could not read input file ", input.name);
     status = 1;
   }
   for (OutputFile* output : {&report, &pvt, exports.nmea, exports.gpx}) {

@@ -71,6 +71,7 @@ WalkResult walk_log(std::FILE* log, const TimeSelection& selection,
       reported = scanner.bytes_read();
       progress(reported);
     }
+    ++result.frames;
     if (!add_to_epoch(epoch, *frame)) continue;
     ++result.epochs;
     const EpochFacts facts = epoch_facts(epoch);

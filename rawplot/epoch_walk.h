@@ -42,6 +42,7 @@ struct PlotEpoch {
 };
 
 struct WalkResult {
+  std::uint64_t frames = 0;       // every valid frame of the log
   std::uint64_t epochs = 0;       // every epoch of the log (rawconv's lines)
   std::uint64_t without_utc = 0;  // of those, the ones with no UTC time (never selected)
   bool read_failed = false;       // the log could not be read to its end (or from its start)

@@ -20,13 +20,6 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // A directory opens for reading here, but cannot be read: it counts as a name that does not open.
-File open_for_reading(const std::string& name) {
-  File file(std::fopen(name.c_str(), "rb"));
-  std::error_code ec;
-  if (file && std::filesystem::is_directory(name, ec)) file.reset();
-  return file;
-}
-
 bool is_same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec) && !ec;
@@ -240,16 +233,11 @@ int run_rawplot(std::span<const std::string> args, std::ostream& out, std::ostre
     return cli::refuse_command_line("rawplot", *line.error, err);
   }
 
-  File log;
   std::string log_name;
-  for (const std::string& candidate : log_input_candidates(*line.log)) {
-    if ((log = open_for_reading(candidate))) {
-      log_name = candidate;
-      break;
-    }
-  }
+  std::string failure;
+  File log(open_log_input(*line.log, log_name, failure));
   if (!log) {
-    message(err, "Could not open input file ", log_input_failure_name(*line.log));
+    message(err, "Could not open input file ", failure);
     return 1;
   }
   std::string unused;
@@ -291,6 +279,10 @@ int run_rawplot(std::span<const std::string> args, std::ostream& out, std::ostre
   if (data.read_failed) {
     message(err, "Could not read input file ", log_name);
     status = 1;
+  } else if (data.summary.walk.frames == 0) {
+    // Not an error (an empty log is a log), but a page that says "No epochs" of a file that
+    // was never a raw log should not be the only word about it.
+    err << log_name << ": no receiver frames found\n" << std::flush;
   }
   const PageText text{log_name, "rawplot " + std::string(kVersion), *selection};
   const bool written = write_page(page.get(), format, layout, data, text);

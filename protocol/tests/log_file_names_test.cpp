@@ -1,6 +1,7 @@
 // The names of a raw log and of the files made from it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ TEST(LogFileNames, CandidatesFailureNameAndOutputs) {
   }
   EXPECT_EQ(lower_extension("OUT.SVG"), "svg");
   EXPECT_EQ(lower_extension("dir.pdf/out"), "");
+}
+
+TEST(LogFileNames, TheTriedTextNamesEveryCandidateAndTheFirstCause) {
+  EXPECT_EQ(log_input_tried_text("nosuch", ENOENT),
+            " (tried nosuch, nosuch.LOG, nosuch.log: No such file or directory)");
+  EXPECT_EQ(log_input_tried_text("dir/raw.bin", EACCES), " (tried dir/raw.bin: Permission denied)");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -133,12 +134,18 @@ TEST_F(CliTest, AnInputThatDoesNotOpen) {
   write_file(dir_ / "DATA.BIN.LOG", sample_log());  // must not be tried
   fs::create_directory(dir_ / "FOLDER");
   const std::vector<Case> cases = {
-      {"NAME.BIN missing: no .LOG tried", "DATA.BIN", "", "Could not open input file DATA.BIN\a\n"},
-      {"NAME, NAME.LOG and NAME.log missing", "DATA", "", "Could not open input file DATA.LOG\a\n"},
-      {"a directory does not open", "FOLDER", "", "Could not open input file FOLDER.LOG\a\n"},
+      {"NAME.BIN missing: no .LOG tried", "DATA.BIN", "",
+       "Could not open input file DATA.BIN (tried DATA.BIN: No such file or directory)\a\n"},
+      {"NAME, NAME.LOG and NAME.log missing", "DATA", "",
+       "Could not open input file DATA.LOG (tried DATA, DATA.LOG, DATA.log: No such file or "
+       "directory)\a\n"},
+      {"a directory does not open: the first name's cause", "FOLDER", "",
+       "Could not open input file FOLDER.LOG (tried FOLDER, FOLDER.LOG, FOLDER.log: Is a "
+       "directory)\a\n"},
       {"an empty name has no extension: .LOG is tried", "", "\n",
-       "Could not open input file .LOG\a\n"},
-      {"no name at all on stdin", "", "", "Could not open input file .LOG\a\n"},
+       "Could not open input file .LOG (tried , .LOG, .log: No such file or directory)\a\n"},
+      {"no name at all on stdin", "", "",
+       "Could not open input file .LOG (tried , .LOG, .log: No such file or directory)\a\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
@@ -148,6 +155,67 @@ TEST_F(CliTest, AnInputThatDoesNotOpen) {
   }
   EXPECT_FALSE(exists("DATA.OUT"));
   EXPECT_FALSE(exists("DATA.BIN.OUT"));
+}
+
+TEST_F(CliTest, AFileWithoutFramesIsConvertedAndSaidSo) {
+  struct Case {
+    const char* legend;
+    Bytes content;
+    std::string err;
+  };
+  const std::string text = "# Notes\nNot a log, but $$ and text\n";
+  const std::string said = "DATA.LOG: no receiver frames found\n";
+  const std::vector<Case> cases = {
+      {"a text file", Bytes(text.begin(), text.end()), said},
+      {"an empty file", {}, said},
+      {"a frame cut short", {'$', '$', 0x00, 0x2e, 0x81, 0x00}, said},
+      {"a time frame without an epoch is a frame", test::time_frame(1, 2, 3), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    write_file(dir_ / "DATA.LOG", c.content);
+    const Run r = run("DATA");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    const std::string report = read_file(dir_ / "DATA.OUT");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 3);  // the header alone
+    EXPECT_EQ(read_file(dir_ / "DATA.PVT"), "");
+  }
+}
+
+TEST_F(CliTest, VerboseSaysOneLineAboutTheLog) {
+  struct Case {
+    const char* legend;
+    Bytes log;
+    std::string out;
+  };
+  test::Fix late;
+  late.tow += 60000;  // a minute after the sample's epochs, at the 1 s steps before it: a gap
+  const Bytes with_gap = test::join({sample_log(), fix_frame(late), test::time_frame(1, 3, 4),
+                                     test::track_frame(5)});
+  const std::vector<Case> cases = {
+      {"two epochs and four stray bytes", sample_log(),
+       "DATA.LOG: 2 epochs, 1994-06-15T01:02:03Z to 1994-06-15T01:02:04Z, 0 gaps, "
+       "4 bytes skipped\n"},
+      {"a gap in time", with_gap,
+       "DATA.LOG: 3 epochs, 1994-06-15T01:02:03Z to 1994-06-15T01:03:04Z, 1 gap, "
+       "4 bytes skipped\n"},
+      {"no frames at all", Bytes{'x', 'y'}, "DATA.LOG: 0 epochs, no UTC time, 0 gaps, 2 bytes skipped\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    write_file(dir_ / "DATA.LOG", c.log);
+    for (const char* option : {"-v DATA", "DATA --verbose"}) {
+      const Run r = run(option);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, c.out);
+    }
+  }
+  // Without -v a converted log says nothing.
+  write_file(dir_ / "DATA.LOG", sample_log());
+  const Run quiet = run("DATA");
+  EXPECT_EQ(quiet.out + quiet.err, "");
 }
 
 TEST_F(CliTest, AnInputThatCannotBeReadToItsEnd) {

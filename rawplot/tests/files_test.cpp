@@ -354,11 +354,22 @@ TEST_F(RawplotFiles, APdfIsALandscapePageOfPaperWithItsTexts) {
 TEST_F(RawplotFiles, ALogWithoutEpochsGivesAPageThatSaysSo) {
   test::write_file(dir_ / "empty.log", {});
   test::write_file(dir_ / "noise.log", test::Bytes(5000, '$'));
-  for (const char* name : {"empty", "noise"}) {
-    SCOPED_TRACE(name);
-    const Run r = run(std::string(name) + ".log");
+  // One status frame: a frame, though no epoch.
+  test::write_file(dir_ / "status.log", test::frame(0x84, 24, test::Bytes(17, 0)));
+  const struct {
+    const char* name;
+    std::string err;
+  } cases[] = {
+      {"empty", "empty.log: no receiver frames found\n"},
+      {"noise", "noise.log: no receiver frames found\n"},
+      {"status", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Run r = run(std::string(c.name) + ".log");
     EXPECT_EQ(r.status, 0) << r.err;
-    const Png png = read_png(dir_ / (std::string(name) + ".png"));
+    EXPECT_EQ(r.err, c.err);
+    const Png png = read_png(dir_ / (std::string(c.name) + ".png"));
     EXPECT_EQ(png.width, kDefaultWidth);
   }
 }
@@ -374,9 +385,13 @@ TEST_F(RawplotFiles, FilesThatCannotBeOpenedReadOrWritten) {
   fs::create_symlink("track.log", dir_ / "same.png");
   fs::copy_file(dir_ / "track.log", dir_ / "log.png");
   const std::vector<Case> cases = {
-      {"no such log", "NOLOG", "Could not open input file NOLOG.LOG\a\n"},
-      {"no such log with an extension", "NOLOG.bin", "Could not open input file NOLOG.bin\a\n"},
-      {"a folder is not a log", "folder.log", "Could not open input file folder.log\a\n"},
+      {"no such log", "NOLOG",
+       "Could not open input file NOLOG.LOG (tried NOLOG, NOLOG.LOG, NOLOG.log: No such file or "
+       "directory)\a\n"},
+      {"no such log with an extension", "NOLOG.bin",
+       "Could not open input file NOLOG.bin (tried NOLOG.bin: No such file or directory)\a\n"},
+      {"a folder is not a log", "folder.log",
+       "Could not open input file folder.log (tried folder.log: Is a directory)\a\n"},
       {"a picture in a missing folder", "track.log -o nowhere/x.png",
        "Could not open output file nowhere/x.png\a\n"},
       {"the log itself as the picture, through a link", "track.log -o ./same.png",
