@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # make install into a scratch DESTDIR puts every program into bin/, its man page into
 # share/man/man1/ (where man finds it by name), README and its picture, the sample almanac, the
-# copyright file and the changelog into share/doc/qx770-tools/, the almanac rxsim reads into
-# share/qx770-tools/, qxd's service (its unit, naming the installed program and defaults file,
-# and its sysusers.d entry under lib/, its defaults file under etc/default/, nothing enabled),
-# and nothing else; each installed program answers --version. Another PREFIX moves all of it.
+# copyright file and the changelog into share/doc/qx770-tools/ with docs/*.md below it (every
+# file or picture the README points at), the almanac rxsim reads into share/qx770-tools/, qxd's
+# service (its unit, naming the installed program and defaults file, and its sysusers.d entry
+# under lib/, its defaults file under etc/default/, nothing enabled), and nothing else; each
+# installed program answers --version. Another PREFIX moves all of it.
 # make uninstall then removes every file again, and the package's own folders.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -19,6 +20,9 @@ expected_files() {  # expected_files PREFIX: the files an install into PREFIX wr
   done
   for doc in README.md sample.alm copyright changelog.gz qxd/web/screenshot.png; do
     echo "$prefix/share/doc/$PACKAGE/$doc"
+  done
+  for doc in "$QX_SOURCE_DIR"/docs/*.md; do
+    echo "$prefix/share/doc/$PACKAGE/docs/${doc##*/}"
   done
   echo "$prefix/share/$PACKAGE/sample.alm"
   echo "$prefix/lib/systemd/system/qxd.service"
@@ -55,6 +59,11 @@ for prefix in /usr/local /opt/qx770; do
   check "the installed unit does not read $prefix/etc/default/qxd" \
     grep -qx "EnvironmentFile=$prefix/etc/default/qxd" "$unit"
   check "the installed unit names no user" grep -qx 'User=qxd' "$unit"
+  doc_dir=$dest$prefix/share/doc/$PACKAGE
+  for named in $(grep -o -E '(\]\(|`)docs/[A-Za-z0-9_.-]+|\]\([^)]+\.(png|svg|jpg)\)' "$doc_dir/README.md" |
+                 sed -E 's/^(\]\(|`)//; s/\)$//' | sort -u); do
+    check "the installed README points at $named, which is not installed" test -e "$doc_dir/$named"
+  done
   check "the installed sample almanac differs from the source's" \
     cmp -s "$dest$prefix/share/$PACKAGE/sample.alm" "$QX_SOURCE_DIR/tests/data/sample.alm"
 

@@ -39,7 +39,7 @@ for program in "${PROGRAMS[@]}"; do
 
   in_page=$(awk '/^OPTIONS$/ { on = 1; next } /^[A-Z]/ { on = 0 } on && /^       -/' <<<"$text" |
               option_names)
-  in_help=$("$BIN/$program" --help </dev/null 2>/dev/null | grep -E '^ +-' | option_names || true)
+  in_help=$("$BIN/$program" --help </dev/null 2>/dev/null | grep -E '^ {1,4}-' | option_names || true)
   check "$program(1): the OPTIONS section lists no option" test -n "$in_page"
   same_lines "options of $program --help and $program(1)" "$in_help" "$in_page"
 done

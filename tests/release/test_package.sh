@@ -28,6 +28,9 @@ done
 for doc in README.md sample.alm copyright changelog.gz qxd/web/screenshot.png; do
   expected+=("usr/share/doc/$PACKAGE/$doc")
 done
+for doc in "$QX_SOURCE_DIR"/docs/*.md; do
+  expected+=("usr/share/doc/$PACKAGE/docs/${doc##*/}")
+done
 expected+=("usr/share/$PACKAGE/sample.alm" "usr/lib/systemd/system/qxd.service"
            "usr/lib/sysusers.d/qxd.conf" "etc/default/qxd")
 contents=$(dpkg-deb -c "$deb")
