@@ -20,7 +20,6 @@ const std::array<std::string_view, 4> kBaudItems{" 1 - 1200 ", " 2 - 2400 ", " 3
 
 namespace {
 
-constexpr int kBlink = 0x80;
 constexpr int kBaudItemIndex = 5;
 constexpr std::uint8_t kEnterChar = 0x0D;
 constexpr std::uint8_t kEscChar = 0x1B;
@@ -101,7 +100,7 @@ int config_pick(Context& context, int top, int left, std::span<const std::string
   for (;;) {
     draw_item(context, top, left, items, context.pending.comm_port, context.attr(5));
     draw_item(context, top, left, items, context.pending.display_mode + 2, context.attr(5));
-    draw_item(context, top, left, items, current, context.attr(5) | kBlink);
+    draw_item(context, top, left, items, current, context.attr(5) | kBlinkBit);
     const std::uint16_t key = context.windows.key_read();
     draw_item(context, top, left, items, current, context.attr(2));
     const std::uint8_t ch = char_of(key);
@@ -125,7 +124,7 @@ int baud_pick(Context& context, int top, int left, std::span<const std::string_v
   const int count = static_cast<int>(items.size());
   int current = wrap(context.config.baud_index, count);
   for (;;) {
-    draw_item(context, top, left, items, current, context.attr(5) | kBlink);
+    draw_item(context, top, left, items, current, context.attr(5) | kBlinkBit);
     const std::uint16_t key = context.windows.key_read();
     draw_item(context, top, left, items, current, context.attr(2));
     const std::uint8_t ch = char_of(key);

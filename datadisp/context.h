@@ -54,6 +54,9 @@ struct Context {
   SystemConfig pending;  // what the configuration menu edits
   int screen_index = 0;
   bool paused = false;
+  // No good frame for longer than the line's quiet limit (see line_quiet_limit_ms): the status
+  // line's port text is drawn so the last values are not taken for live ones.
+  bool line_quiet = false;
 
   ReceiverState state;
   SetupValues setup;

@@ -124,6 +124,17 @@ void Datadisp::start() {
   load_schedule(context_.schedule, context_.dir);
   request_setup_record(0);
   request_setup_record(1);
+  last_frame_ms_ = context_.clock.steady_ms();
+}
+
+void Datadisp::watch_line(bool got_frame) {
+  const std::int64_t now = context_.clock.steady_ms();
+  // A paused monitor reads nothing on purpose: its wait starts again when it resumes.
+  if (got_frame || context_.paused) last_frame_ms_ = now;
+  const bool quiet = now - last_frame_ms_ >= line_quiet_limit_ms(context_.state);
+  if (quiet == context_.line_quiet) return;
+  context_.line_quiet = quiet;
+  if (context_.screen_index == 0 || context_.screen_index == 2) status_line_draw(context_);
 }
 
 bool Datadisp::poll_frame() {
@@ -185,6 +196,7 @@ void Datadisp::wait_idle() {
 
 bool Datadisp::step() {
   const bool got_frame = poll_frame();
+  watch_line(got_frame);
   bool leave = false;
   bool skip_baud = false;
   const bool got_key = poll_key(leave, skip_baud);

@@ -112,6 +112,9 @@ class Datadisp {
   // True when a key was read; false when none was waiting. `skip_baud` is set for a character
   // key that is dropped.
   bool poll_key(bool& leave, bool& skip_baud);
+  // Sets context.line_quiet after line_quiet_limit_ms without a good frame (not counting a
+  // pause), clears it with the next frame, and redraws the status line when it changes.
+  void watch_line(bool got_frame);
   void apply_pending_baud();
   void wait_idle();
   void toggle_pause();
@@ -130,6 +133,7 @@ class Datadisp {
   DecoderLinks links_;
   std::array<std::unique_ptr<Screen>, kScreenCount> screens_;
   bool closed_ = false;
+  std::int64_t last_frame_ms_ = 0;  // the clock's steady time of the last good frame
 };
 
 }  // namespace qx::datadisp

@@ -12,6 +12,7 @@
 //     " COM? " and " ???? BAUD ".
 // A text wider than its blank field is written whole; the window layer clips it at the screen
 // edge, which is the window's edge here.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdarg>
@@ -361,6 +362,13 @@ const std::string& MainScreen::field(int index) const {
   return fields_->text.at(static_cast<std::size_t>(index));
 }
 
+std::int64_t line_quiet_limit_ms(const ReceiverState& state) {
+  const SetupRecord& in_use = state.setup_in_use();
+  const std::uint16_t longest =
+      std::max({in_use.rate_81, in_use.rate_82, in_use.rate_83, in_use.rate_84});
+  return std::max<std::int64_t>(3000, std::int64_t{2000} * longest);
+}
+
 void status_line_draw(Context& context) {
   TextWindows& windows = context.windows;
   // Screen 2 has a palette entry of its own; the other screens take the main screen's.
@@ -374,7 +382,11 @@ void status_line_draw(Context& context) {
   set(text, " RAW%s", raw_state.c_str());
   windows.put_text(2, 25, attr, text);
   const unsigned port = context.config.comm_port;
-  windows.put_text(2, 45, attr, port == 0 ? " COM1 " : port == 1 ? " COM2 " : " COM? ");
+  // A quiet line: light red (monochrome: the usual look) on the text's own background, blinking.
+  const int port_attr = !context.line_quiet            ? attr
+                        : context.config.display_mode == 1 ? attr | kBlinkBit
+                                                       : (attr & 0x70) | kLightRed | kBlinkBit;
+  windows.put_text(2, 45, port_attr, port == 0 ? " COM1 " : port == 1 ? " COM2 " : " COM? ");
   const unsigned baud = context.config.baud_index;
   windows.put_text(2, 56, attr, baud < kBaudTexts.size() ? kBaudTexts[baud] : " ???? BAUD ");
 }

@@ -3,8 +3,11 @@
 // stored between refreshes; the data log reads some of them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+
+#include "receiver_state.h"
 
 namespace qx::datadisp {
 
@@ -52,7 +55,14 @@ class MainScreen {
 // status_line_draw: row 2 with the two log states, the port and the baud rate, over palette
 // entry 1 on screen 0, entry 4 on screen 2 and entry 1 on the other screens (whose own row 2 is
 // restored when they are built again).
+// The port text is drawn blinking in light red (monochrome: its usual attribute, blinking) while
+// context.line_quiet is set.
 void status_line_draw(Context& context);
+
+// How long the line may go without a good frame before the port text says so: 3 s, or twice the
+// longest non-zero output interval of the setup record in use when that is longer (a receiver
+// set to report every 10 s is not quiet after 3).
+std::int64_t line_quiet_limit_ms(const ReceiverState& state);
 
 }  // namespace qx::datadisp
 

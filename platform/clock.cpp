@@ -1,5 +1,6 @@
 #include "clock.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace qx {
@@ -9,6 +10,12 @@ LocalTime SystemClock::now() const {
   std::tm tm{};
   localtime_r(&t, &tm);
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::int64_t SystemClock::steady_ms() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace qx

@@ -1,5 +1,8 @@
-// The local calendar date and time now (the PC clock), and a fixed clock for tests.
+// The local calendar date and time now (the PC clock), a steady count of milliseconds for
+// timing (never set back with the date), and a fixed clock for tests.
 #pragma once
+
+#include <cstdint>
 
 namespace qx {
 
@@ -16,11 +19,14 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime now() const = 0;
+  // Milliseconds from an arbitrary start, going steadily forward.
+  virtual std::int64_t steady_ms() const = 0;
 };
 
 class SystemClock final : public Clock {
  public:
   LocalTime now() const override;
+  std::int64_t steady_ms() const override;
 };
 
 class FixedClock final : public Clock {
@@ -28,9 +34,12 @@ class FixedClock final : public Clock {
   explicit FixedClock(LocalTime time) : time_(time) {}
   LocalTime now() const override { return time_; }
   void set(LocalTime time) { time_ = time; }
+  std::int64_t steady_ms() const override { return steady_ms_; }
+  void advance_ms(std::int64_t ms) { steady_ms_ += ms; }
 
  private:
   LocalTime time_;
+  std::int64_t steady_ms_ = 0;
 };
 
 }  // namespace qx

@@ -650,5 +650,75 @@ TEST_F(DatadispFixture, EndOfTheKeyScriptGoesThroughRun) {
   EXPECT_THROW(program().run(), ScriptEnded);
 }
 
+// --- a quiet line ---
+
+// The status line's port text (row 2, from column 46) while the line is quiet or not.
+TEST_F(DatadispFixture, AQuietLineMakesThePortTextBlinkUntilTheNextGoodFrame) {
+  struct Case {
+    const char* legend;
+    Bytes config;          // rxdisp.cfg
+    Bytes before;          // frames received at the start (a setup record in use)
+    std::uint16_t screen;  // the key of the screen shown
+    std::int64_t limit_ms;
+    std::uint8_t usual, quiet;
+  };
+  const Case cases[] = {
+      {"colour, no setup record yet: 3 s", {0, 3, 0}, {}, '1', 3000, 0x0E, 0x8C},
+      {"monochrome: the usual attribute, blinking", {1, 3, 0}, {}, '1', 3000, 0x0F, 0x8F},
+      {"the raw screen's status line too", {0, 3, 0}, {}, '3', 3000, 0x0E, 0x8C},
+      {"a record in use reporting every 10 s: twice that", {0, 3, 0},
+       setup_frame(0, 1, 1, 1, 10), '1', 20000, 0x0E, 0x8C},
+      {"intervals of 1 s: twice that is under 3 s", {0, 3, 0}, setup_frame(0, 1, 1, 1, 1), '1',
+       3000, 0x0E, 0x8C},
+      {"intervals of 2 s: 4 s", {0, 3, 0}, setup_frame(0, 2, 2, 2, 0), '1', 4000, 0x0E, 0x8C},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    DatadispRig rig;
+    rig.console().set_idle_wait_limit(1000);
+    rig.write_file("rxdisp.cfg", c.config);
+    rig.receive(c.before);
+    rig.key(c.screen);
+    ASSERT_TRUE(rig.steps(3));
+    ASSERT_EQ(rig.text_at(2, 46, 4), "COM1");
+    rig.clock().advance_ms(c.limit_ms - 1);
+    ASSERT_TRUE(rig.steps(1));
+    EXPECT_EQ(rig.attr(2, 46), c.usual);
+    rig.clock().advance_ms(1);
+    ASSERT_TRUE(rig.steps(1));
+    EXPECT_EQ(rig.attr(2, 45), c.quiet);  // the whole " COM1 "
+    EXPECT_EQ(rig.attr(2, 50), c.quiet);
+    EXPECT_EQ(rig.text_at(2, 45, 17), " COM1       9600 ");
+    EXPECT_EQ(rig.attr(2, 57), c.usual);  // the baud rate stays as it was
+    rig.receive(frame_of(0x84));
+    ASSERT_TRUE(rig.steps(1));
+    EXPECT_EQ(rig.attr(2, 46), c.usual);
+  }
+}
+
+TEST_F(DatadispFixture, APauseIsNotAQuietLine) {
+  console().set_idle_wait_limit(1000);
+  key(key::kF2);
+  ASSERT_TRUE(steps(2));
+  ASSERT_TRUE(context().paused);
+  clock().advance_ms(60000);
+  ASSERT_TRUE(steps(1));
+  EXPECT_EQ(attr(2, 46), context().attr(6));
+  // Resumed, the wait starts again.
+  key(key::kF2);
+  ASSERT_TRUE(steps(1));
+  ASSERT_FALSE(context().paused);
+  clock().advance_ms(2999);
+  ASSERT_TRUE(steps(1));
+  EXPECT_EQ(attr(2, 46), context().attr(6));
+  clock().advance_ms(1);
+  ASSERT_TRUE(steps(1));
+  EXPECT_EQ(attr(2, 46), kLightRed | kBlinkBit | (context().attr(6) & 0x70));
+  // Pausing a quiet line draws the port text as usual again.
+  key(key::kF2);
+  ASSERT_TRUE(steps(2));
+  EXPECT_EQ(attr(2, 46), context().attr(6));
+}
+
 }  // namespace
 }  // namespace qx::datadisp::testing

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # datadisp in a real terminal against rxsim on a pty (COM1 at 9600 baud from an "rxdisp.cfg" of
 # 00 03 00): the main data screen fills with live values, F9 goes through the six screens and
-# back, F2 pauses and resumes, F10 ends with status 0 and leaves the terminal in the mode it
-# found (stty -a the same before and after). SIGTERM ends a second run with 143, also restored.
+# back, F2 pauses and resumes; when the simulator stops, the status line's port text blinks in
+# light red, and it is drawn as usual again once a new simulator sends frames behind the same
+# link; F10 ends with status 0 and leaves the terminal in the mode it found (stty -a the same
+# before and after). SIGTERM ends a second run with 143, also restored.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -60,6 +62,22 @@ sleep 0.5
 e2e_capture dd | grep -q 'KESTRAND QX-770 DATA DISPLAY' || e2e_fail "F9 changed the screen while paused"
 e2e_keys dd F2
 e2e_wait_for dd 'F7/Cfg F9/Swap F10/Exit'
+
+# port_text SGR: waits until the escape sequences before " COM1 " on row 2 are SGR (a pattern).
+port_text() {
+  local deadline=$((SECONDS + 25))
+  while [ $SECONDS -le $deadline ]; do
+    e2e_capture dd -e | sed -n 2p | grep -q -E -- "$1 COM1 " && return 0
+    sleep 0.2
+  done
+  e2e_fail "the port text never looked like /$1 COM1 /: $(e2e_capture dd -e | sed -n 2p | cat -v)"
+}
+# The simulator stops: after twice its longest output interval (84 every 5 s) the port text
+# blinks (SGR 5) in light red (91); a new simulator's frames make it yellow on black again.
+kill "${E2E_PIDS[0]}"
+port_text $'\e\\[5m\e\\[91m\e\\[40m'
+e2e_start_rxsim "$link" --baud 9600
+port_text $'  \e\\[93m\e\\[40m'  # after the line's own spaces: no blink
 
 e2e_keys dd F10
 wait_status dd
