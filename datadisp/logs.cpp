@@ -113,27 +113,30 @@ class DatadispLogs final : public Logs {
     return kind == LogKind::data ? context_.setup.data_log_name : context_.setup.raw_log_name;
   }
 
-  // log_open: ON with a new, emptied or appended file, ERROR when it cannot be opened, OFF
-  // when the operator answers Esc.
+  // log_open: ON with a new, emptied or appended file, ERROR when it cannot be opened (row 25
+  // then says why until the next key), OFF when the operator answers Esc.
   void log_open(LogKind kind) {
     Log& l = log(kind);
     l.name = setup_name(kind);
     if (l.name.empty()) {  // no setup file gave a name
-      l.state = LogState::error;
+      open_failed(l, "No log name: set it on screen 4");
       return;
     }
     const std::filesystem::path path = context_.dir / l.name;
-    std::error_code ignored;
-    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    std::error_code stat_cause;
+    const std::filesystem::file_status status = std::filesystem::status(path, stat_cause);
     LogOpenMode mode = LogOpenMode::create;
     if (status.type() == std::filesystem::file_type::none) {  // stat failed, not as "absent"
-      l.state = LogState::error;
+      open_failed(l, cannot_open(l.name, stat_cause.message()));
       return;
     }
     if (status.type() != std::filesystem::file_type::not_found) {
-      const Log& other = log(kind == LogKind::data ? LogKind::raw : LogKind::data);
+      const LogKind other_kind = kind == LogKind::data ? LogKind::raw : LogKind::data;
+      const Log& other = log(other_kind);
+      std::error_code ignored;
       if (other.writer != nullptr && std::filesystem::equivalent(path, other.path, ignored)) {
-        l.state = LogState::error;  // the other log's own file
+        open_failed(l, cannot_open(l.name, std::string("it is the ") + title(other_kind) +
+                                               "'s file"));
         return;
       }
       const char answer = log_overwrite_prompt(l.name);
@@ -146,7 +149,20 @@ class DatadispLogs final : public Logs {
     std::error_code cause;
     l.writer = opener_(path, mode, cause);
     l.path = path;
-    l.state = l.writer != nullptr ? LogState::on : LogState::error;
+    if (l.writer == nullptr) {
+      open_failed(l, cannot_open(l.name, cause ? cause.message() : std::string("open failed")));
+      return;
+    }
+    l.state = LogState::on;
+  }
+
+  static std::string cannot_open(const std::string& name, const std::string& cause) {
+    return "Cannot open " + name + ": " + cause;
+  }
+
+  void open_failed(Log& l, std::string why) {
+    l.state = LogState::error;
+    show_notice(context_, std::move(why));
   }
 
   char log_overwrite_prompt(const std::string& name) {

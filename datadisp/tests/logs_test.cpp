@@ -231,39 +231,78 @@ TEST(LogOpen, ExistingFileAsksFirst) {
   }
 }
 
+// Each failure says why on row 25 until the next key (and once more on stderr at exit).
 TEST(LogOpen, NamesThatCannotBeALog) {
   {
     SCOPED_TRACE("no name from a setup file");
     LogRig rig({});
     rig.data_name.clear();
+    std::string notice;
     rig.key(key::kF5);
+    rig.then([&] { notice = rig.row(25); });
     rig.run();
     EXPECT_EQ(rig.data(), LogState::error);
     EXPECT_EQ(rig.text_at(2, 4, 16), " DATA LOG ERROR ");
+    EXPECT_NE(notice.find("No log name: set it on screen 4"), std::string::npos) << notice;
+    EXPECT_EQ(rig.context().notices, std::vector<std::string>{"No log name: set it on screen 4"});
   }
   {
     SCOPED_TRACE("an existing name that does not open (a directory): asked, then ERROR");
     LogRig rig({});
     std::filesystem::create_directory(rig.path("oem.log"));
-    std::string question;
+    std::string question, notice;
     rig.key(key::kF5);
     rig.then([&] { question = rig.row(19); });
     rig.key(0x184F /* O */);
+    rig.then([&] { notice = rig.row(25); });
     rig.run();
     EXPECT_NE(question.find("oem.log Exists"), std::string::npos);
     EXPECT_EQ(rig.data(), LogState::error);
     EXPECT_TRUE(std::filesystem::is_directory(rig.path("oem.log")));
+    EXPECT_NE(notice.find("Cannot open oem.log: Is a directory"), std::string::npos) << notice;
+  }
+  {
+    SCOPED_TRACE("a name in a folder that is not there");
+    LogRig rig({});
+    rig.data_name = "nodir/oem.log";
+    std::string notice, after;
+    rig.key(key::kF5);
+    rig.then([&] { notice = rig.row(25); });
+    rig.key(key::kF9);  // the next key brings the key bar back, and acts
+    rig.then([&] { after = rig.row(25); });
+    rig.run();
+    EXPECT_EQ(rig.data(), LogState::error);
+    EXPECT_NE(notice.find("Cannot open nodir/oem.log: No such file or directory"),
+              std::string::npos)
+        << notice;
+    EXPECT_EQ(after.find("Cannot open"), std::string::npos) << after;
+    EXPECT_EQ(rig.context().screen_index, 1);
   }
   {
     SCOPED_TRACE("the other log's open file");
     LogRig rig({12, 32});
     rig.raw_name = "oem.log";
+    std::string notice;
     rig.keys({key::kF5, key::kF6});
+    rig.then([&] { notice = rig.row(25); });
     rig.receive_later(msg83());
     rig.run();
     EXPECT_EQ(rig.data(), LogState::on);
     EXPECT_EQ(rig.raw(), LogState::error);
     EXPECT_EQ(rig.file("oem.log"), "PDOP = 0.00\r\n");
+    EXPECT_NE(notice.find("Cannot open oem.log: it is the data log's file"), std::string::npos)
+        << notice;
+  }
+  {
+    SCOPED_TRACE("a log that opens says nothing");
+    LogRig rig({12});
+    std::string bar;
+    rig.key(key::kF5);
+    rig.then([&] { bar = rig.row(25); });
+    rig.run();
+    EXPECT_EQ(rig.data(), LogState::on);
+    EXPECT_NE(bar.find("F5/Data-Log"), std::string::npos) << bar;
+    EXPECT_TRUE(rig.context().notices.empty());
   }
 }
 

@@ -3,7 +3,7 @@
 # (datadisp; cdu only in a build without it) shows the receiver's traffic, and quitting the
 # program stops the simulator and removes its link. A fresh folder is seeded so the monitor is
 # ready to use (both logs write at once, the schedule uses the setup's mask); a second run in a
-# folder whose files the user changed keeps them.
+# folder whose files the user changed keeps them (and F5 says why it cannot log without names).
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 
@@ -64,6 +64,13 @@ if [ "$program" = datadisp ]; then
   sums=$(cd "$demo" && md5sum rxdisp.cfg setup.dat logs.dat 1032.alm)
   start_demo again
   e2e_wait_for again "QX-770 DATA DISPLAY" 15
+  # That setup.dat is too short to hold names: F5 says so on row 25 until the next key.
+  e2e_keys again F5
+  e2e_wait_for again "DATA LOG ERROR" 5
+  e2e_wait_for again "No log name: set it on screen 4" 5
+  e2e_keys again F5
+  e2e_wait_for again "DATA LOG OFF" 5
+  e2e_wait_for again "F5/Data-Log F6/Raw-Log" 5
   e2e_keys again F10
   e2e_wait_for again "DEMO-EXITED 0" 15
   [ "$(cd "$demo" && md5sum rxdisp.cfg setup.dat logs.dat 1032.alm)" = "$sums" ] ||
