@@ -35,12 +35,11 @@ package: build
 unit: build
 	ctest --test-dir $(BUILD) --output-on-failure --timeout 300 -j$(JOBS) -LE 'e2e|release'
 
-# Everything CI checks: all tests, the sanitizer build's tests, the fuzz smoke run.
-test: build
+# Everything CI checks: all tests, the sanitizer build's tests, the fuzz smoke run, each layer
+# quiet unless it fails, and a summary block at the end (scripts/run-tests).
+test: deps
 	@BUILD=$(BUILD) scripts/deps --test
-	ctest --test-dir $(BUILD) --output-on-failure --timeout 300 -j$(JOBS)
-	$(MAKE) asan
-	$(MAKE) fuzz
+	@BUILD=$(BUILD) JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/run-tests
 
 asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON >/dev/null
