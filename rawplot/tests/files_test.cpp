@@ -311,7 +311,7 @@ TEST_F(RawplotFiles, TheFormatByTheExtensionThatMustAgreeWithTheOption) {
       fs::remove(dir_ / c.picture);
     } else {
       EXPECT_FALSE(fs::exists(dir_ / c.picture));
-      EXPECT_NE(r.err.find("\nUsage: rawplot"), std::string::npos) << r.err;
+      EXPECT_TRUE(r.err.ends_with("\nTry 'rawplot --help'.\n")) << r.err;
     }
   }
 }
