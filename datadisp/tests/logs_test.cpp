@@ -349,7 +349,9 @@ TEST(LogFailure, FullDeviceAtTheFirstRecord) {
 }
 
 // A real disk that fills while logging: the file ends with the last whole record (or frame),
-// never with the first bytes of the one that failed, and the log is ERROR.
+// never with the first bytes of the one that failed, and the log is ERROR. The other log, ON
+// but with nothing selected, turns to ERROR too: a full disk (ENOSPC) and a file past its size
+// limit (EFBIG) are device errors.
 class LogOnAFullDisk
     : public ::testing::TestWithParam<std::tuple<test::FullDiskKind, LogKind>> {};
 
@@ -357,21 +359,27 @@ TEST_P(LogOnAFullDisk, EndsWithTheLastWholeRecord) {
   const auto [disk, kind] = GetParam();
   const bool ran = test::run_on_full_disk(disk, 16384, [&, kind = kind](const std::filesystem::path&) {
     std::vector<int> items;
-    for (int item = 0; item < 30; ++item) items.push_back(item);
-    items.push_back(32);  // type 83 frames in the raw log
+    if (kind == LogKind::data) {
+      for (int item = 0; item < 30; ++item) items.push_back(item);
+    } else {
+      items.push_back(32);  // type 83 frames
+    }
     LogRig rig(items);
-    rig.key(kind == LogKind::data ? key::kF5 : key::kF6);
+    rig.keys({key::kF5, key::kF6});
     rig.run();
     const std::string name = kind == LogKind::data ? rig.data_name : rig.raw_name;
-    const auto state = [&] { return rig.program().logs().state(kind); };
-    ASSERT_EQ(state(), LogState::on);
+    const LogKind other = kind == LogKind::data ? LogKind::raw : LogKind::data;
+    const auto state = [&](LogKind k) { return rig.program().logs().state(k); };
+    ASSERT_EQ(state(kind), LogState::on);
+    ASSERT_EQ(state(other), LogState::on);
     std::uintmax_t whole = 0;
-    for (int frame = 0; frame < 5000 && state() == LogState::on; ++frame) {
+    for (int frame = 0; frame < 5000 && state(kind) == LogState::on; ++frame) {
       whole = std::filesystem::file_size(rig.path(name));
       rig.receive(msg83());
       rig.run();
     }
-    ASSERT_EQ(state(), LogState::error);
+    ASSERT_EQ(state(kind), LogState::error);
+    EXPECT_EQ(state(other), LogState::error);
     const std::string text = rig.file(name);
     EXPECT_GT(whole, 0u);
     EXPECT_EQ(text.size(), whole);
