@@ -116,7 +116,19 @@ std::optional<UtcFields> epoch_utc(const Epoch& e) {
                          setup->local_offset * 15);
 }
 
-EpochFacts epoch_facts(const Epoch& e) {
+namespace {
+
+// The UTC time of day of the 82's time fields, shifted by -offset_min around the clock.
+std::optional<TimeOfDay> time_of_day(int hour, int minute, int second, int offset_min) {
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60)
+    return std::nullopt;
+  int minutes = (hour * 60 + minute - offset_min) % 1440;
+  if (minutes < 0) minutes += 1440;
+  return TimeOfDay{minutes / 60, minutes % 60, second};
+}
+
+// The facts; `held`: the position and velocity also without a fix.
+EpochFacts facts_of(const Epoch& e, bool held) {
   EpochFacts f;
   f.fix = epoch_fix(e);
   const EpochSetup* setup = epoch_setup(e);
@@ -124,7 +136,7 @@ EpochFacts epoch_facts(const Epoch& e) {
     f.local_offset_min = setup->local_offset * 15;
     f.nav_mode = setup->nav_mode;
   }
-  if (f.fix.kind != FixKind::none && (e.output_format & kOutputNotValid) == 0) {
+  if ((held || f.fix.kind != FixKind::none) && (e.output_format & kOutputNotValid) == 0) {
     if (const std::optional<Located> at = locate(e)) {
       f.position = at->position;
       f.altitude_m = at->altitude_m;
@@ -132,11 +144,31 @@ EpochFacts epoch_facts(const Epoch& e) {
     }
   }
   f.utc = epoch_utc(e);
+  if (f.utc) {
+    f.utc_time_of_day = TimeOfDay{f.utc->hour, f.utc->minute, f.utc->second};
+  } else if (e.year == 0 && (e.time_kind == 1 || (e.time_kind == 2 && f.local_offset_min))) {
+    f.utc_time_of_day =
+        time_of_day(e.hour, e.minute, e.second, e.time_kind == 1 ? 0 : *f.local_offset_min);
+  }
   f.fix_sats = std::min<int>(e.fix_sats, static_cast<int>(Epoch::kFixPrns));
   f.pdop = hundredths(e.pdop);
   f.hdop = hundredths(e.hdop);
   f.vdop = hundredths(e.vdop);
   return f;
 }
+
+}  // namespace
+
+void drop_fix(EpochFacts& facts) {
+  facts.fix = EpochFix{};
+  facts.position.reset();
+  facts.altitude_m.reset();
+  facts.velocity.reset();
+  facts.mispaired = true;
+}
+
+EpochFacts epoch_facts(const Epoch& e) { return facts_of(e, false); }
+
+EpochFacts held_facts(const Epoch& e) { return facts_of(e, true); }
 
 }  // namespace qx

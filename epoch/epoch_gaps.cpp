@@ -28,19 +28,31 @@ void GapRule::add_interval(std::int64_t ms) {
   next_ = (next_ + 1) % kWindow;
 }
 
-bool GapRule::step(std::int32_t tow_ms) {
+bool GapRule::step(std::int64_t time_ms) {
   if (!have_previous_) {
     have_previous_ = true;
-    previous_ = tow_ms;
+    previous_ = time_ms;
     return false;
   }
-  std::int64_t step = std::int64_t{tow_ms} - previous_;
+  std::int64_t step = time_ms - previous_;
   if (step < -kWeekMs / 2) step += kWeekMs;
-  previous_ = tow_ms;
+  previous_ = time_ms;
   if (step < 0) return true;
   const bool gap = count_ > 0 && step > 3 * median_ms() && step >= kMinimumGapMs;
   add_interval(step);
   return gap;
+}
+
+std::optional<std::int64_t> TrackClock::time_ms(const Epoch& epoch, const EpochFacts& facts) {
+  if (kind_ == Kind::unknown && facts.position) kind_ = facts.utc ? Kind::utc : Kind::time_of_week;
+  switch (kind_) {
+    case Kind::utc:
+      if (!facts.utc) return std::nullopt;
+      return unix_ms_from_fields(*facts.utc);
+    case Kind::time_of_week: return epoch.tow;
+    case Kind::unknown: break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace qx

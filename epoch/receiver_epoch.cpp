@@ -127,25 +127,18 @@ const EpochSetup* epoch_setup(const Epoch& epoch) {
 
 EpochFix epoch_fix(const Epoch& epoch) {
   EpochFix fix;
-  if (epoch.mode_seen) {
-    switch (epoch.receiver_mode) {
-      case 3: fix.kind = FixKind::fix_2d; fix.dimensions = 2; break;
-      case 4: fix.kind = FixKind::fix_3d; fix.dimensions = 3; break;
-      case 5: fix.kind = FixKind::dead_reckoning; fix.dimensions = 2; break;
-      case 6: fix.kind = FixKind::dead_reckoning; fix.dimensions = 3; break;
-      default: return fix;
-    }
+  const std::uint8_t f = epoch.fix_flags;
+  if ((f & (kFixOlder5s | kFixOlder20s)) != 0) return fix;
+  fix.dimensions = (f & kFix2d) != 0 ? 2 : 3;
+  if ((f & kFixDeadReckoning) != 0) {
+    fix.kind = FixKind::dead_reckoning;
+  } else if (epoch.fix_sats == 0 || epoch.fix_sats > Epoch::kFixPrns) {
+    fix.dimensions = 0;
+    return fix;
   } else {
-    const std::uint8_t f = epoch.fix_flags;
-    if ((f & kFixOlder20s) != 0) return fix;
-    fix.dimensions = (f & kFix2d) != 0 ? 2 : 3;
-    if ((f & kFixDeadReckoning) != 0) {
-      fix.kind = FixKind::dead_reckoning;
-    } else {
-      fix.kind = fix.dimensions == 2 ? FixKind::fix_2d : FixKind::fix_3d;
-    }
+    fix.kind = fix.dimensions == 2 ? FixKind::fix_2d : FixKind::fix_3d;
   }
-  fix.differential = (epoch.fix_flags & kFixRtcm) != 0;
+  fix.differential = (f & kFixRtcm) != 0;
   return fix;
 }
 

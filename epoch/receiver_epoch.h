@@ -124,9 +124,11 @@ struct EpochFix {
   bool differential = false;  // RTCM corrections in use (81 byte 6 bit 3), with a fix only
 };
 
-// The fix kind: from the latest 84 mode (3 and 4 give 2D and 3D, 5 and 6 dead reckoning in 2D
-// and 3D, anything else no fix); before any 84, from the 81 flags (a fix older than 20 s is no
-// fix, then dead reckoning, then 2D or 3D).
+// The fix kind, from the epoch's own 81 alone (the 84's mode, which comes every few seconds and
+// lags the fixes, does not decide): no fix when the fix is more than 5 s old (byte 6 bit 0 or
+// bit 1); else dead reckoning when bit 2 is set; else no fix when byte 37 (satellites in the
+// fix) is 0 or above 10; else 2D when bit 4 is set, otherwise 3D. Bit 4 gives dead reckoning its
+// dimensions too; bit 3 marks a fix (dead reckoning included) as differential.
 EpochFix epoch_fix(const Epoch& epoch);
 
 }  // namespace qx

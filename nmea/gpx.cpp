@@ -1,5 +1,7 @@
 #include "gpx.h"
 
+#include <cmath>
+
 #include "text_out.h"
 
 namespace qx::nmea {
@@ -37,6 +39,11 @@ std::size_t xml_char_length(std::string_view s, std::size_t i) {
   const bool allowed = code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
                        code != 0xFFFE && code != 0xFFFF;
   return shortest && allowed ? length : 0;
+}
+
+// GPX longitudes are -180 <= lon < 180: one that prints as 180.0000000 is written as -180.
+double gpx_longitude(double lon) {
+  return std::llround(lon * 1e7) >= 1'800'000'000 ? lon - 360.0 : lon;
 }
 
 void put_fix(TextOut& out, const EpochFix& fix) {
@@ -97,6 +104,7 @@ std::string GpxTrack::header(std::string_view track_name, std::string_view creat
 
 char* GpxTrack::add(const Epoch& epoch, const EpochFacts& f, char* out) {
   TextOut text(out);
+  if (f.mispaired) return text.end();  // no point, and none of the gap rule either
   if (!f.position) {
     if (in_segment_) text.put("    </trkseg>\n");
     in_segment_ = false;
@@ -105,7 +113,8 @@ char* GpxTrack::add(const Epoch& epoch, const EpochFacts& f, char* out) {
   }
   if (in_segment_ && epoch.tow == last_tow_) return text.end();
   last_tow_ = epoch.tow;
-  const bool gap = gaps_.step(epoch.tow);
+  const std::optional<std::int64_t> time = clock_.time_ms(epoch, f);
+  const bool gap = time && gaps_.step(*time);
   if (in_segment_ && gap) {
     text.put("    </trkseg>\n");
     in_segment_ = false;
@@ -116,7 +125,7 @@ char* GpxTrack::add(const Epoch& epoch, const EpochFacts& f, char* out) {
     ++segments_;
   }
   text.put("      <trkpt lat=\"").fixed(f.position->latitude_deg, 7);
-  text.put("\" lon=\"").fixed(f.position->longitude_deg, 7).put("\">\n");
+  text.put("\" lon=\"").fixed(gpx_longitude(f.position->longitude_deg), 7).put("\">\n");
   if (f.altitude_m) text.put("        <ele>").fixed(*f.altitude_m, 1).put("</ele>\n");
   if (f.utc) put_time(text, *f.utc);
   put_fix(text, f.fix);

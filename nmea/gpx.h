@@ -1,9 +1,12 @@
 // Epochs as a GPX 1.1 track: one <trk> named after the log, a <trkseg> for each run of points
-// without a gap (the shared gap rule, epoch_gaps.h) or a loss of fix between them, and a <trkpt>
-// for each epoch with a position (epoch_facts.h), with its children in the schema's order: ele,
-// time (ISO 8601 UTC), fix (2d, 3d, dgps with RTCM corrections; left out for dead reckoning,
-// which the schema has no word for), sat, hdop, vdop, pdop. What the epoch does not give has no
-// element. An epoch that repeats the fix of the point before (the same time of week) adds none.
+// without a gap (the shared gap rule on the log's one clock, epoch_gaps.h) or a loss of fix
+// between them, and a <trkpt> for each epoch with a position (epoch_facts.h), with its children
+// in the schema's order: ele (on 2D fixes too), time (ISO 8601 UTC; none without a date), fix
+// (2d, 3d, dgps with RTCM corrections; left out for dead reckoning, which the schema has no word
+// for), sat, hdop, vdop, pdop. What the epoch does not give has no element. An epoch that
+// repeats the fix of the point before (the same time of week) adds none; one whose pairing the
+// check rejected (epoch_pairing.h) adds nothing and is no point of the gap rule. A longitude of
+// +180 is written as -180 (the schema's range is -180 <= lon < 180).
 #pragma once
 
 #include <cstddef>
@@ -40,6 +43,7 @@ class GpxTrack {
 
  private:
   GapRule gaps_;
+  TrackClock clock_;
   bool in_segment_ = false;
   std::int32_t last_tow_ = 0;
   std::uint64_t points_ = 0;

@@ -39,9 +39,10 @@ void put_position(TextOut& out, const EpochFacts& f) {
 }
 
 void put_time(TextOut& out, const EpochFacts& f) {
-  if (!f.utc) return;
-  out.uint(static_cast<unsigned>(f.utc->hour), 2).uint(static_cast<unsigned>(f.utc->minute), 2);
-  out.uint(static_cast<unsigned>(f.utc->second), 2).put(".00");
+  if (!f.utc_time_of_day) return;
+  const TimeOfDay& t = *f.utc_time_of_day;
+  out.uint(static_cast<unsigned>(t.hour), 2).uint(static_cast<unsigned>(t.minute), 2);
+  out.uint(static_cast<unsigned>(t.second), 2).put(".00");
 }
 
 char mode_indicator(const EpochFix& fix) {
@@ -73,9 +74,11 @@ void gga(TextOut& out, const EpochFacts& f) {
   out.put(',').uint(static_cast<unsigned>(gga_quality(f.fix)));
   out.put(',').uint(static_cast<unsigned>(f.fix_sats), 2);
   out.put(',').hundredths(f.hdop).put(',');
-  if (f.altitude_m) out.fixed(*f.altitude_m, 1);
+  // A client takes a GGA altitude as measured: a 2D fix holds its height fixed, so none is given.
+  const bool altitude = f.altitude_m && f.fix.dimensions != 2;
+  if (altitude) out.fixed(*f.altitude_m, 1);
   out.put(",M,");
-  if (f.altitude_m) out.put("0.0");
+  if (altitude) out.put("0.0");
   out.put(",M,,");
   finish(out, start);
 }
@@ -83,7 +86,7 @@ void gga(TextOut& out, const EpochFacts& f) {
 void gsa(TextOut& out, const Epoch& e, const EpochFacts& f) {
   const char* start = out.end();
   out.put("$GPGSA,");
-  if (f.nav_mode) out.put(*f.nav_mode == 0 ? 'A' : 'M');
+  out.put(f.nav_mode && *f.nav_mode != 0 ? 'M' : 'A');
   out.put(',').uint(f.fix.kind == FixKind::none ? 1u : static_cast<unsigned>(f.fix.dimensions));
   for (int i = 0; i < 12; ++i) {
     out.put(',');
@@ -95,7 +98,22 @@ void gsa(TextOut& out, const Epoch& e, const EpochFacts& f) {
 
 bool tracks_a_satellite(const EpochChannel& c) { return c.state != 0 && c.prn != 0; }
 
-void gsv(TextOut& out, const Epoch& e) {
+bool in_the_fix(const EpochFacts& f, const Epoch& e, std::uint16_t prn) {
+  for (int i = 0; i < f.fix_sats; ++i) {
+    if (e.fix_prn[static_cast<std::size_t>(i)] == prn) return true;
+  }
+  return false;
+}
+
+// The receiver's signal level / 3 (its own scale, the "snr/3" of rawconv's table, not dB-Hz);
+// at least 1 for a satellite in the fix, which a client counts as used only with a signal.
+void put_snr(TextOut& out, const EpochFacts& f, const Epoch& e, const EpochChannel& c) {
+  unsigned snr = c.signal / 3u;
+  if (snr == 0 && in_the_fix(f, e, c.prn)) snr = 1;
+  if (snr != 0) out.uint(snr < 99 ? snr : 99, 2);  // the field holds 00..99
+}
+
+void gsv(TextOut& out, const Epoch& e, const EpochFacts& f) {
   unsigned count = 0;
   for (const EpochChannel& c : e.channel) count += tracks_a_satellite(c) ? 1 : 0;
   const unsigned total = count == 0 ? 1 : (count + 3) / 4;
@@ -108,6 +126,7 @@ void gsv(TextOut& out, const Epoch& e) {
       if (!tracks_a_satellite(c)) continue;
       out.put(',').uint(c.prn, 2).put(',').uint(c.elevation, 2).put(',');
       out.uint((c.azimuth * 14u + 5u) / 10u, 3).put(',');
+      put_snr(out, f, e, c);
       ++listed;
     }
     finish(out, start);
@@ -181,7 +200,7 @@ char* write_sentences(const Epoch& epoch, const EpochFacts& facts, char* out) {
   TextOut text(out);
   gga(text, facts);
   gsa(text, epoch, facts);
-  gsv(text, epoch);
+  gsv(text, epoch, facts);
   rmc(text, facts);
   vtg(text, facts);
   zda(text, facts);

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "commands.h"
+#include "epoch_pairing.h"
 #include "port_io.h"
-#include "epoch_facts.h"
 #include "frame.h"
 
 namespace qx::qxd {
@@ -190,7 +190,7 @@ void Daemon::on_frame(std::span<const std::uint8_t> frame) {
 
 void Daemon::emit_epoch(std::span<const std::uint8_t> tracking, const Arrival& arrival) {
   ++epochs_;
-  const EpochFacts facts = epoch_facts(epoch_);
+  const EpochFacts facts = checked_facts(pairing_, epoch_);
   const EpochEvent event{epoch_, facts, fix_frame_, time_frame_, tracking, time_arrival_,
                          arrival};
   for (Output* output : parts_.outputs) output->epoch(event);

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "epoch_pairing.h"
 #include "frame_reader.h"
 #include "output.h"
 #include "receiver_epoch.h"
@@ -101,6 +102,7 @@ class Daemon : private Transmitter {
   std::vector<std::uint8_t> fix_frame_;   // the latest 81 the epoch took
   std::vector<std::uint8_t> time_frame_;  // and 82
   Arrival time_arrival_;
+  PairingCheck pairing_;  // kept across a lost line: the receiver's clocks are the same
   bool down_ = true;
   bool said_down_ = false;    // the loss (or the failed first open) was said and not yet undone
   bool heard_ = false;        // a byte came since the last open

@@ -5,6 +5,7 @@
 #include "epoch.h"
 #include "epoch_facts.h"
 #include "epoch_gaps.h"
+#include "epoch_pairing.h"
 #include "gps_time.h"
 #include "gpx.h"
 #include "log_frame_scanner.h"
@@ -20,8 +21,8 @@ bool any_failed(const OutputFile& report, const OutputFile& pvt, const Exports& 
 }
 
 // The exports' text of one epoch; the facts are worked out once for both.
-void export_epoch(const EpochState& state, const Exports& exports, nmea::GpxTrack& track) {
-  const EpochFacts facts = epoch_facts(state);
+void export_epoch(const EpochState& state, const EpochFacts& facts, const Exports& exports,
+                  nmea::GpxTrack& track) {
   if (exports.nmea != nullptr) {
     char* out = exports.nmea->reserve(nmea::kMaxEpochSentences);
     exports.nmea->commit(nmea::write_sentences(state, facts, out));
@@ -32,14 +33,13 @@ void export_epoch(const EpochState& state, const Exports& exports, nmea::GpxTrac
   }
 }
 
-// Takes the next epoch into the span: its UTC time, and a gap when the step from the epoch with a
-// time before is one.
-void add_to_span(LogSpan& span, GapRule& gaps, const EpochState& state) {
-  const EpochFacts facts = epoch_facts(state);
+// Takes the next epoch into the span: its UTC time, and a gap when the step on UTC from the epoch
+// with a time before is one. An epoch whose pairing the check rejected is no point of the rule.
+void add_to_span(LogSpan& span, GapRule& gaps, const EpochFacts& facts) {
   if (!facts.utc) return;
-  const bool gap = gaps.step(state.tow);
-  if (gap && span.first_ms) ++span.gaps;
   const std::int64_t ms = unix_ms_from_fields(*facts.utc);
+  const bool gap = !facts.mispaired && gaps.step(ms);
+  if (gap && span.first_ms) ++span.gaps;
   if (!span.first_ms) span.first_ms = ms;
   span.last_ms = ms;
 }
@@ -52,6 +52,7 @@ ConvertResult convert_log(std::FILE* input, OutputFile& report, OutputFile& pvt,
   report.write(report_header());
   const bool exporting = exports.nmea != nullptr || exports.gpx != nullptr;
   nmea::GpxTrack track;
+  PairingCheck pairing;
   if (exports.gpx != nullptr) exports.gpx->write(nmea::GpxTrack::header(exports.track_name,
                                                                         exports.creator));
   LogFrameScanner scanner(input);
@@ -62,13 +63,16 @@ ConvertResult convert_log(std::FILE* input, OutputFile& report, OutputFile& pvt,
     ++result.frames;
     result.frame_bytes += frame->size();
     if (apply_frame(state, *frame)) {
-      if (span != nullptr) add_to_span(*span, gaps, state);
+      // The pairing check sees every epoch in order, so its offset is the same for all.
+      std::optional<EpochFacts> facts;
+      if (exporting || span != nullptr) facts = checked_facts(pairing, state);
+      if (span != nullptr) add_to_span(*span, gaps, *facts);
       char* report_line = report.reserve(kMaxLineLength);
       char* pvt_line = pvt.reserve(kMaxLineLength);
       const LineEnds ends = format_epoch(state, report_line, pvt_line);
       report.commit(ends.report);
       pvt.commit(ends.pvt);
-      if (exporting) export_epoch(state, exports, track);
+      if (exporting) export_epoch(state, *facts, exports, track);
       ++result.epochs;
       if (any_failed(report, pvt, exports)) break;  // a full disk: nothing more can be kept
     }

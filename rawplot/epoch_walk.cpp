@@ -4,6 +4,7 @@
 
 #include "civil_date.h"
 #include "epoch_gaps.h"
+#include "epoch_pairing.h"
 #include "log_frame_scanner.h"
 
 namespace qx::rawplot {
@@ -11,16 +12,6 @@ namespace qx::rawplot {
 namespace {
 
 constexpr std::int64_t kDay = 86400;
-constexpr std::uint8_t kMode3dFix = 4;
-
-// The position and velocity of an epoch without a fix: the exports give them only with one, so
-// ask them about the same 81 as if the receiver had said "3D fixes".
-EpochFacts held_facts(const Epoch& epoch) {
-  Epoch held = epoch;
-  held.mode_seen = true;
-  held.receiver_mode = kMode3dFix;
-  return epoch_facts(held);
-}
 
 // Reads "D" digits into `value`; true when all of them are digits.
 bool digits(const std::string& text, std::size_t at, std::size_t count, int& value) {
@@ -62,6 +53,7 @@ WalkResult walk_log(std::FILE* log, const TimeSelection& selection,
   }
   LogFrameScanner scanner(log);
   Epoch epoch;
+  PairingCheck pairing;
   GapRule gaps;
   bool have_previous = false;
   UtcSeconds previous = 0;
@@ -74,14 +66,20 @@ WalkResult walk_log(std::FILE* log, const TimeSelection& selection,
     ++result.frames;
     if (!add_to_epoch(epoch, *frame)) continue;
     ++result.epochs;
-    const EpochFacts facts = epoch_facts(epoch);
+    const EpochFacts facts = checked_facts(pairing, epoch);
     if (!facts.utc) {
       ++result.without_utc;
       continue;
     }
     const UtcSeconds t = utc_seconds(*facts.utc);
     if (!selection.contains(t)) continue;
-    const bool gap = gaps.step(epoch.tow) && have_previous;
+    // The one clock of the plots is UTC (only epochs with it are drawn); an epoch whose pairing
+    // was rejected is no point of the gap rule and has no position.
+    if (facts.mispaired) {
+      on_epoch(PlotEpoch{epoch, facts, t, false, previous, std::nullopt, std::nullopt});
+      continue;
+    }
+    const bool gap = gaps.step(t * 1000) && have_previous;
     PlotEpoch plotted{epoch, facts, t, gap, previous, facts.position, facts.velocity};
     if (facts.fix.kind == FixKind::none) {
       const EpochFacts held = held_facts(epoch);

@@ -30,8 +30,9 @@ struct PlotEpoch {
   const Epoch& epoch;
   const EpochFacts& facts;
   UtcSeconds utc;
-  // A gap in time (the gap rule on the 81's time of week) since the selected epoch before,
-  // whose time is `previous_utc`.
+  // A gap in time (the gap rule on UTC, the plots' one clock) since the selected epoch before
+  // that was a point of the rule, whose time is `previous_utc`. An epoch whose 81/82 pairing
+  // was rejected (facts.mispaired) is none: never a gap, no position.
   bool gap;
   UtcSeconds previous_utc;
   // The position the 81 holds, by the exports' rules, with a fix or without one (a receiver

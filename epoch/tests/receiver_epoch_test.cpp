@@ -135,46 +135,43 @@ TEST(ReceiverEpoch, FramesOfTheWrongLengthOrSubTypeAreIgnored) {
             0);
 }
 
-TEST(EpochFix, FromTheModeOrTheFlags) {
+TEST(EpochFix, FromTheEpochsOwn81Alone) {
   struct Case {
     const char* legend;
-    bool with_84;
-    std::uint8_t mode;
     std::uint8_t flags;
+    std::uint16_t sats;
     FixKind kind;
     int dimensions;
     bool differential;
   };
   const Case cases[] = {
-      {"sky search", true, 0, 0, FixKind::none, 0, false},
-      {"collecting ephemeris", true, 2, 0, FixKind::none, 0, false},
-      {"2D fixes", true, 3, 0, FixKind::fix_2d, 2, false},
-      {"3D fixes with RTCM", true, 4, kFixRtcm, FixKind::fix_3d, 3, true},
-      {"2D dead reckoning", true, 5, 0, FixKind::dead_reckoning, 2, false},
-      {"3D dead reckoning", true, 6, 0, FixKind::dead_reckoning, 3, false},
-      {"fewer than 3 satellites", true, 7, 0, FixKind::none, 0, false},
-      {"blocked", true, 8, 0, FixKind::none, 0, false},
-      {"a mode beyond the table", true, 9, 0, FixKind::none, 0, false},
-      {"the mode wins over the flags", true, 1, kFix2d, FixKind::none, 0, false},
-      {"no 84: 3D", false, 0, 0, FixKind::fix_3d, 3, false},
-      {"no 84: 2D", false, 0, kFix2d, FixKind::fix_2d, 2, false},
-      {"no 84: dead reckoning in 2D", false, 0, kFixDeadReckoning | kFix2d,
-       FixKind::dead_reckoning, 2, false},
-      {"no 84: over 5 s old is still a fix", false, 0, kFixOlder5s, FixKind::fix_3d, 3, false},
-      {"no 84: over 20 s old is none", false, 0, kFixOlder5s | kFixOlder20s | kFixRtcm,
-       FixKind::none, 0, false},
-      {"no 84: RTCM", false, 0, kFixRtcm, FixKind::fix_3d, 3, true},
+      {"3D", 0, 4, FixKind::fix_3d, 3, false},
+      {"2D", kFix2d, 3, FixKind::fix_2d, 2, false},
+      {"3D with RTCM", kFixRtcm, 7, FixKind::fix_3d, 3, true},
+      {"ten satellites", 0, 10, FixKind::fix_3d, 3, false},
+      {"over 5 s old", kFixOlder5s, 4, FixKind::none, 0, false},
+      {"over 20 s old alone", kFixOlder20s | kFixRtcm, 4, FixKind::none, 0, false},
+      {"old wins over dead reckoning", kFixOlder5s | kFixDeadReckoning, 4, FixKind::none, 0,
+       false},
+      {"no satellite named", 0, 0, FixKind::none, 0, false},
+      {"eleven satellites", kFix2d, 11, FixKind::none, 0, false},
+      {"dead reckoning in 2D", kFixDeadReckoning | kFix2d, 4, FixKind::dead_reckoning, 2, false},
+      {"dead reckoning with no satellite", kFixDeadReckoning, 0, FixKind::dead_reckoning, 3,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
-    Epoch e;
-    e.mode_seen = c.with_84;
-    e.receiver_mode = c.mode;
-    e.fix_flags = c.flags;
-    const EpochFix f = epoch_fix(e);
-    EXPECT_EQ(f.kind, c.kind);
-    EXPECT_EQ(f.dimensions, c.dimensions);
-    EXPECT_EQ(f.differential, c.differential);
+    for (const std::uint8_t mode : {0, 4, 7}) {  // the 84's mode does not decide
+      Epoch e;
+      e.mode_seen = mode != 0;
+      e.receiver_mode = mode;
+      e.fix_flags = c.flags;
+      e.fix_sats = c.sats;
+      const EpochFix f = epoch_fix(e);
+      EXPECT_EQ(f.kind, c.kind);
+      EXPECT_EQ(f.dimensions, c.dimensions);
+      EXPECT_EQ(f.differential, c.differential);
+    }
   }
 }
 

@@ -48,11 +48,11 @@ TEST(Gpx, SegmentsSplitAtAGapAndAtALossOfFix) {
   GpxTrack track;
   const std::string text = track_text(
       {at(1000, 1), at(2000, 2), at(3000, 3),
-       at(4000, 4, [](Epoch& e) { e.receiver_mode = 7; }),  // fewer than 3 satellites: no fix
+       at(4000, 4, [](Epoch& e) { e.fix_flags = kFixOlder5s; }),  // an old fix: no fix
        at(5000, 5), at(6000, 6),
        at(6000, 7),                                          // the same fix again: no point
        at(12000, 12),                                        // 6 s after the point before
-       at(13000, 13, [](Epoch& e) { e.receiver_mode = 6; }),  // dead reckoning: no <fix>
+       at(13000, 13, [](Epoch& e) { e.fix_flags = kFixDeadReckoning; }),  // no <fix>
        at(14000, 14, [](Epoch& e) { e.fix_flags = kFixRtcm; })},
       track);
   const std::string expected =
@@ -74,8 +74,8 @@ TEST(Gpx, WhatTheEpochDoesNotGiveHasNoElement) {
   const std::string text = track_text(
       {at(1000, 1, [](Epoch& e) {
          e.pos_c = 99999;  // no altitude
-         e.year = 0;       // no time
-         e.receiver_mode = 3;
+         e.year = 0;       // no date: no time either
+         e.fix_flags = kFix2d;
          e.pos_b = 1799999999;
        })},
       track);
@@ -92,7 +92,7 @@ TEST(Gpx, WhatTheEpochDoesNotGiveHasNoElement) {
             "  </trk>\n"
             "</gpx>\n");
   GpxTrack empty;
-  EXPECT_EQ(track_text({at(1000, 1, [](Epoch& e) { e.receiver_mode = 0; })}, empty),
+  EXPECT_EQ(track_text({at(1000, 1, [](Epoch& e) { e.fix_sats = 0; })}, empty),
             "  </trk>\n</gpx>\n");
 }
 

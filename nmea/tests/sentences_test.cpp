@@ -22,7 +22,7 @@ using Lines = std::vector<std::string>;
 const std::map<std::string, Lines> kBase = {
     {"GGA", {"GPGGA,123456.00,2254.40800,S,04310.37400,W,1,04,1.20,11.0,M,0.0,M,,"}},
     {"GSA", {"GPGSA,A,3,05,12,17,30,,,,,,,,,1.50,1.20,0.90"}},
-    {"GSV", {"GPGSV,1,1,02,17,45,357,,05,10,001,"}},
+    {"GSV", {"GPGSV,1,1,02,17,45,357,40,05,10,001,30"}},
     {"RMC", {"GPRMC,123456.00,A,2254.40800,S,04310.37400,W,6.64,359.90,010326,,,A"}},
     {"VTG", {"GPVTG,359.90,T,,M,6.64,N,12.30,K,A"}},
     {"ZDA", {"GPZDA,123456.00,01,03,2026,03,00"}},
@@ -64,29 +64,35 @@ const Case kCases[] = {
      },
      {{"GGA", {"GPGGA,123456.00,5220.74073,N,01327.40734,E,1,04,1.20,123.0,M,0.0,M,,"}},
       {"RMC", {"GPRMC,123456.00,A,5220.74073,N,01327.40734,E,6.64,359.90,010326,,,A"}}}},
-    {"no fix: collecting ephemeris", [](Epoch& e) { e.receiver_mode = 2; },
+    {"a fix more than 5 s old: no fix, whatever the 84 says",
+     [](Epoch& e) { e.fix_flags = kFixOlder5s; },
      {{"GGA", {"GPGGA,123456.00,,,,,0,04,1.20,,M,,M,,"}},
       {"GSA", {"GPGSA,A,1,05,12,17,30,,,,,,,,,1.50,1.20,0.90"}},
       {"RMC", {"GPRMC,123456.00,V,,,,,,,010326,,,N"}},
       {"VTG", {"GPVTG,,T,,M,,N,,K,N"}}}},
-    {"no 84 and a fix older than 20 s: no fix",
+    {"after a restart: more than 20 s old, no satellite named, an 84 of 3D fixes",
      [](Epoch& e) {
-       e.mode_seen = false;
        e.fix_flags = kFixOlder5s | kFixOlder20s;
+       e.fix_sats = 0;
+       e.fix_prn = {};
      },
-     {{"GGA", {"GPGGA,123456.00,,,,,0,04,1.20,,M,,M,,"}},
-      {"GSA", {"GPGSA,A,1,05,12,17,30,,,,,,,,,1.50,1.20,0.90"}},
+     {{"GGA", {"GPGGA,123456.00,,,,,0,00,1.20,,M,,M,,"}},
+      {"GSA", {"GPGSA,A,1,,,,,,,,,,,,,1.50,1.20,0.90"}},
       {"RMC", {"GPRMC,123456.00,V,,,,,,,010326,,,N"}},
       {"VTG", {"GPVTG,,T,,M,,N,,K,N"}}}},
-    {"2D fix", [](Epoch& e) { e.receiver_mode = 3; },
-     {{"GSA", {"GPGSA,A,2,05,12,17,30,,,,,,,,,1.50,1.20,0.90"}}}},
-    {"no 84: the 81's 2D flag", [](Epoch& e) {
-       e.mode_seen = false;
-       e.fix_flags = kFix2d;
-     },
-     {{"GSA", {"GPGSA,A,2,05,12,17,30,,,,,,,,,1.50,1.20,0.90"}}}},
-    {"dead reckoning in 2D", [](Epoch& e) { e.receiver_mode = 5; },
-     {{"GGA", {"GPGGA,123456.00,2254.40800,S,04310.37400,W,6,04,1.20,11.0,M,0.0,M,,"}},
+    {"a current fix while the 84 still says no fix: 3D", [](Epoch& e) { e.receiver_mode = 2; },
+     {}},
+    {"no satellite named: no fix", [](Epoch& e) { e.fix_sats = 0; },
+     {{"GGA", {"GPGGA,123456.00,,,,,0,00,1.20,,M,,M,,"}},
+      {"GSA", {"GPGSA,A,1,,,,,,,,,,,,,1.50,1.20,0.90"}},
+      {"GSV", {"GPGSV,1,1,02,17,45,357,40,05,10,001,30"}},
+      {"RMC", {"GPRMC,123456.00,V,,,,,,,010326,,,N"}},
+      {"VTG", {"GPVTG,,T,,M,,N,,K,N"}}}},
+    {"2D fix: no GGA altitude", [](Epoch& e) { e.fix_flags = kFix2d; },
+     {{"GGA", {"GPGGA,123456.00,2254.40800,S,04310.37400,W,1,04,1.20,,M,,M,,"}},
+      {"GSA", {"GPGSA,A,2,05,12,17,30,,,,,,,,,1.50,1.20,0.90"}}}},
+    {"dead reckoning in 2D", [](Epoch& e) { e.fix_flags = kFixDeadReckoning | kFix2d; },
+     {{"GGA", {"GPGGA,123456.00,2254.40800,S,04310.37400,W,6,04,1.20,,M,,M,,"}},
       {"GSA", {"GPGSA,A,2,05,12,17,30,,,,,,,,,1.50,1.20,0.90"}},
       {"RMC", {"GPRMC,123456.00,V,2254.40800,S,04310.37400,W,6.64,359.90,010326,,,E"}},
       {"VTG", {"GPVTG,359.90,T,,M,6.64,N,12.30,K,E"}}}},
@@ -103,16 +109,16 @@ const Case kCases[] = {
                          1};
      },
      {{"GSV",
-       {"GPGSV,3,1,10,01,10,000,,02,18,035,,03,26,070,,04,34,105,",
-        "GPGSV,3,2,10,05,42,140,,06,50,175,,07,58,210,,08,66,245,",
-        "GPGSV,3,3,10,09,74,280,,10,82,315,"}}}},
+       {"GPGSV,3,1,10,01,10,000,33,02,18,035,33,03,26,070,33,04,34,105,33",
+        "GPGSV,3,2,10,05,42,140,33,06,50,175,33,07,58,210,33,08,66,245,33",
+        "GPGSV,3,3,10,09,74,280,33,10,82,315,33"}}}},
     {"exactly four track, idle channels between: one page",
      [](Epoch& e) {
        e.channel = {};
        for (std::uint16_t k : {0, 3, 4, 9})
          e.channel[k] = {0x83, static_cast<std::uint16_t>(k + 1), 100, 20, 50, 1};
      },
-     {{"GSV", {"GPGSV,1,1,04,01,20,070,,04,20,070,,05,20,070,,10,20,070,"}}}},
+     {{"GSV", {"GPGSV,1,1,04,01,20,070,33,04,20,070,33,05,20,070,33,10,20,070,33"}}}},
     {"exactly eight track: two pages",
      [](Epoch& e) {
        e.channel = {};
@@ -120,8 +126,15 @@ const Case kCases[] = {
          e.channel[k] = {0x83, static_cast<std::uint16_t>(k + 20), 100, 20, 50, 1};
      },
      {{"GSV",
-       {"GPGSV,2,1,08,21,20,070,,22,20,070,,23,20,070,,24,20,070,",
-        "GPGSV,2,2,08,25,20,070,,26,20,070,,27,20,070,,28,20,070,"}}}},
+       {"GPGSV,2,1,08,21,20,070,33,22,20,070,33,23,20,070,33,24,20,070,33",
+        "GPGSV,2,2,08,25,20,070,33,26,20,070,33,27,20,070,33,28,20,070,33"}}}},
+    {"SNR: at least 1 in the fix, empty at 0 outside it, at most 99",
+     [](Epoch& e) {
+       e.channel[0].signal = 2;    // PRN 17, in the fix
+       e.channel[1].signal = 400;  // PRN 5
+       e.channel[2] = {0x81, 9, 2, 30, 100, 0};  // PRN 9, not in the fix
+     },
+     {{"GSV", {"GPGSV,1,1,03,17,45,357,01,05,10,001,99,09,30,140,"}}}},
     {"local time, offset +1 h, back across a month end",
      [](Epoch& e) {
        local_time(e, 2026, 3, 1, 0, 30, 0);
@@ -149,9 +162,16 @@ const Case kCases[] = {
        e.setup_seen = {false, false};
      },
      {{"GGA", {"GPGGA,,2254.40800,S,04310.37400,W,1,04,1.20,11.0,M,0.0,M,,"}},
-      {"GSA", {"GPGSA,,3,05,12,17,30,,,,,,,,,1.50,1.20,0.90"}},
       {"RMC", {"GPRMC,,A,2254.40800,S,04310.37400,W,6.64,359.90,,,,A"}},
       {"ZDA", {"GPZDA,,,,,,"}}}},
+    {"year 0 in local time: the UTC time of day, across midnight",
+     [](Epoch& e) {
+       local_time(e, 0, 0, 0, 1, 30, 5);
+       e.setups[0].local_offset = 8;  // +2 h
+     },
+     {{"GGA", {"GPGGA,233005.00,2254.40800,S,04310.37400,W,1,04,1.20,11.0,M,0.0,M,,"}},
+      {"RMC", {"GPRMC,233005.00,A,2254.40800,S,04310.37400,W,6.64,359.90,,,,A"}},
+      {"ZDA", {"GPZDA,233005.00,,,,-02,00"}}}},
     {"UTC midnight at the end of the year",
      [](Epoch& e) {
        e.year = 2026;
@@ -162,10 +182,9 @@ const Case kCases[] = {
      {{"GGA", {"GPGGA,000000.00,2254.40800,S,04310.37400,W,1,04,1.20,11.0,M,0.0,M,,"}},
       {"RMC", {"GPRMC,000000.00,A,2254.40800,S,04310.37400,W,6.64,359.90,311226,,,A"}},
       {"ZDA", {"GPZDA,000000.00,31,12,2026,03,00"}}}},
-    {"year 0: no date known, so no time either", [](Epoch& e) { e.year = 0; },
-     {{"GGA", {"GPGGA,,2254.40800,S,04310.37400,W,1,04,1.20,11.0,M,0.0,M,,"}},
-      {"RMC", {"GPRMC,,A,2254.40800,S,04310.37400,W,6.64,359.90,,,,A"}},
-      {"ZDA", {"GPZDA,,,,,03,00"}}}},
+    {"year 0: no date known, the time of day is", [](Epoch& e) { e.year = 0; },
+     {{"RMC", {"GPRMC,123456.00,A,2254.40800,S,04310.37400,W,6.64,359.90,,,,A"}},
+      {"ZDA", {"GPZDA,123456.00,,,,03,00"}}}},
     {"31 April is no date", [](Epoch& e) { e.month = 4, e.day = 31; },
      {{"GGA", {"GPGGA,,2254.40800,S,04310.37400,W,1,04,1.20,11.0,M,0.0,M,,"}},
       {"RMC", {"GPRMC,,A,2254.40800,S,04310.37400,W,6.64,359.90,,,,A"}},
@@ -252,15 +271,43 @@ const Case kCases[] = {
      {{"GGA", {"GPGGA,123456.00,,,,,1,04,1.20,,M,,M,,"}},
       {"RMC", {"GPRMC,123456.00,A,,,,,,,010326,,,A"}},
       {"VTG", {"GPVTG,,T,,M,,N,,K,A"}}}},
-    {"more than ten satellites in the fix: the ten held",
+    {"ten satellites in the fix",
      [](Epoch& e) {
-       e.fix_sats = 12;
+       e.fix_sats = 10;
        e.fix_prn = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
      },
      {{"GGA", {"GPGGA,123456.00,2254.40800,S,04310.37400,W,1,10,1.20,11.0,M,0.0,M,,"}},
       {"GSA", {"GPGSA,A,3,01,02,03,04,05,06,07,08,09,10,,,1.50,1.20,0.90"}}}},
-    {"forced 3D navigation", [](Epoch& e) { e.setups[0].nav_mode = 2; },
+    {"eleven satellites named: more than the 81 holds, no fix",
+     [](Epoch& e) {
+       e.fix_sats = 11;
+       e.fix_prn = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+     },
+     {{"GGA", {"GPGGA,123456.00,,,,,0,10,1.20,,M,,M,,"}},
+      {"GSA", {"GPGSA,A,1,01,02,03,04,05,06,07,08,09,10,,,1.50,1.20,0.90"}},
+      {"GSV", {"GPGSV,1,1,02,17,45,357,40,05,10,001,30"}},
+      {"RMC", {"GPRMC,123456.00,V,,,,,,,010326,,,N"}},
+      {"VTG", {"GPVTG,,T,,M,,N,,K,N"}}}},
+    {"the 85's navigation mode: forced 2D", [](Epoch& e) { e.setups[0].nav_mode = 1; },
      {{"GSA", {"GPGSA,M,3,05,12,17,30,,,,,,,,,1.50,1.20,0.90"}}}},
+    {"the 85's navigation mode: forced 3D", [](Epoch& e) { e.setups[0].nav_mode = 2; },
+     {{"GSA", {"GPGSA,M,3,05,12,17,30,,,,,,,,,1.50,1.20,0.90"}}}},
+    {"before any 85: automatic", [](Epoch& e) { e.setup_seen = {false, false}; },
+     {{"ZDA", {"GPZDA,123456.00,01,03,2026,,"}}}},
+    {"longitude +180",
+     [](Epoch& e) {
+       e.pos_a = 0;
+       e.pos_b = 1800000000;
+     },
+     {{"GGA", {"GPGGA,123456.00,0000.00000,N,18000.00000,E,1,04,1.20,11.0,M,0.0,M,,"}},
+      {"RMC", {"GPRMC,123456.00,A,0000.00000,N,18000.00000,E,6.64,359.90,010326,,,A"}}}},
+    {"longitude -180",
+     [](Epoch& e) {
+       e.pos_a = 0;
+       e.pos_b = -1800000000;
+     },
+     {{"GGA", {"GPGGA,123456.00,0000.00000,N,18000.00000,W,1,04,1.20,11.0,M,0.0,M,,"}},
+      {"RMC", {"GPRMC,123456.00,A,0000.00000,N,18000.00000,W,6.64,359.90,010326,,,A"}}}},
 };
 
 TEST(Sentences, EpochsToTheirExactSentences) {

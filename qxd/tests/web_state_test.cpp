@@ -184,7 +184,7 @@ TEST(WebState, MetricsCountFixesByKindBesideTheLineCounts) {
   state.add_epoch(fix_epoch(1), kStart);
   state.add_epoch(no_fix_epoch(2), kStart);
   Epoch dr = fix_epoch(3);
-  dr.receiver_mode = 6;
+  dr.fix_flags = kFixDeadReckoning;  // the 81 says dead reckoning
   state.add_epoch(dr, kStart);
   const LineCounts counts{1234, 40, 2, 1, 4, 3};
   const std::string text = state.metrics_text(counts, 5, kStart + milliseconds(61500));

@@ -83,6 +83,8 @@ Bytes make_log(std::uint8_t position_format) {
     fix.vdop = 180;
     fix.sats = 6;
     fix.prns = {2, 5, 9, 14, 21, 30};
+    // Five old fixes (the 84 says "no fix" only later, which no longer decides).
+    if (i > 100 && i <= 105) fix.flags = 0x01;
     if (position_format == kPositionEcef) {
       const EcefPosition e = geodetic_to_ecef(p.lat, p.lon, p.alt);
       fix.a = static_cast<std::int32_t>(e.x);
@@ -104,7 +106,7 @@ Bytes make_log(std::uint8_t position_format) {
                                             : std::lround(p.alt));
     }
     const int tod = 23 * 3600 + 58 * 60 + 30 + i;
-    log = test::join({log, health(i > 100 && i <= 105 ? 2 : 4), fix_frame(fix),
+    log = test::join({log, health(i > 102 && i <= 107 ? 2 : 4), fix_frame(fix),
                       time_date(tod < 86400 ? 15 : 16, tod % 86400),
                       test::track_frame(6, {{0x83, 2, 120}, {0x83, 5, 110}, {0x83, 9, 100}})});
   }

@@ -49,7 +49,7 @@ std::vector<TestEpoch> parallel_track() {
     TestEpoch e;
     e.second = 43200 + i;
     e.longitude = -122.501 + 0.0001 * i;
-    e.mode = i >= 16 ? 5 : 4;
+    e.fix_flags = i >= 16 ? 0x04 : 0;  // dead reckoning from the 16th on
     e.channels = {{0x83, 12, 120, 40, 30}, {0x83, 25, 90, 65, 200}};
     epochs.push_back(e);
   }

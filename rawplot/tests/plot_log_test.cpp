@@ -131,12 +131,11 @@ std::vector<LogCase> log_cases() {
               "8 ~8 ~2 ~8 ~8",
               "9 ~9 ~3 ~9 ~9",
               "33ND2"};
-    c.epochs[2].mode = 7;  // fewer than 3 satellites up
-    c.epochs[2].sats = 0;
+    c.epochs[2].sats = 0;  // no satellite in the fix: no fix
     c.epochs[2].tracked = 2;
     c.epochs[2].above_mask = 3;
-    c.epochs[3].mode = 5;  // dead reckoning is a fix
-    c.epochs[4].mode = 3;  // and so is 2D
+    c.epochs[3].fix_flags = 0x04;  // dead reckoning is a fix
+    c.epochs[4].fix_flags = 0x10;  // and so is 2D
     cases.push_back(c);
   }
   {
@@ -269,7 +268,7 @@ TEST(ReadPlotData, TheSummaryCountsTimesAndGaps) {
   std::vector<TestEpoch> epochs = every(0, 100, 10, 10);
   for (const TestEpoch& e : every(400, 500, 10, 10)) epochs.push_back(e);
   for (const TestEpoch& e : every(540, 570, 10, 10)) epochs.push_back(e);  // 40 s: a gap too
-  epochs[3].mode = 7;
+  epochs[3].fix_flags = 0x01;  // more than 5 s old: no fix
   epochs[4].time_kind = 0;
   const PlotData d = read(test::log_of(epochs));
   const LogSummary& s = d.summary;
@@ -413,7 +412,7 @@ TEST(ReadPlotData, PositionsWithoutAFixAreMarkedButSetNeitherMeanNorExtent) {
   std::vector<TestEpoch> epochs = every(0, 9, 1, 10);
   for (std::size_t i = 0; i < epochs.size(); ++i)
     epochs[i].longitude = -122.5 + 0.0001 * static_cast<double>(i);
-  epochs[0].mode = 1;  // searching, still reporting a place: 0/0
+  epochs[0].fix_flags = 0x02;  // an old fix, still reporting a place: 0/0
   epochs[0].latitude = epochs[0].longitude = 0;
   const PlotData d = read(test::log_of(epochs));
   EXPECT_EQ(d.summary.mean_fixed.count(), 9u);
