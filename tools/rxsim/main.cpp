@@ -58,6 +58,7 @@ int run(const Options& o, const char* argv0) {
     config.heading_deg = std::fmod(o.heading_deg, 360.0);
     config.declination_deg = o.declination_deg;
     config.factory_setup.rates = o.rates;
+    config.notice = [](const std::string& text) { std::cerr << text << '\n'; };
     config.start_utc_ms = o.start_utc_ms ? *o.start_utc_ms : system_utc_ms();
   }
 

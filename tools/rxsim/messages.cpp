@@ -46,6 +46,21 @@ double speed_in_units(double mps, std::uint8_t units) {
   }
 }
 
+constexpr double kRad = 3.141592653589793 / 180.0;
+constexpr double kMaxTenths = kMaxVelocityUnits * 10.0;
+
+struct VelocityUnits {
+  double speed, north, east;  // in the 81's unit
+};
+
+VelocityUnits velocity_units(double speed_mps, double heading_deg, std::uint8_t units) {
+  const double speed = speed_in_units(speed_mps, units);
+  return {speed, speed * std::cos(heading_deg * kRad), speed * std::sin(heading_deg * kRad)};
+}
+
+// Tenths of a unit, no more than the field carries.
+double capped_tenths(double units) { return std::clamp(units * 10.0, -kMaxTenths, kMaxTenths); }
+
 std::uint16_t dop_word(double dop) {
   return static_cast<std::uint16_t>(std::clamp(std::lround(dop * 100.0), 0L, 65535L));
 }
@@ -81,19 +96,16 @@ void put_position(std::uint8_t* f, const NavSolution& nav, std::uint8_t position
 
 void put_velocity(std::uint8_t* f, const NavSolution& nav, std::uint8_t format, std::uint8_t units,
                   bool magnetic) {
-  const double speed = speed_in_units(nav.speed_mps, units);
+  const VelocityUnits v = velocity_units(nav.speed_mps, nav.heading_deg, units);
   if (format == 0) {
     double heading = nav.heading_deg - (magnetic ? nav.declination_deg : 0.0);
     heading = std::fmod(heading, 360.0);
     if (heading < 0.0) heading += 360.0;
-    put16(f + 23, round_to<std::uint16_t>(speed * 10.0));
+    put16(f + 23, round_to<std::uint16_t>(capped_tenths(v.speed)));
     put16(f + 25, static_cast<std::uint16_t>(round_to<std::uint16_t>(heading * 100.0) % 36000));
   } else {
-    constexpr double kRad = 3.141592653589793 / 180.0;
-    const double north = speed * std::cos(nav.heading_deg * kRad);
-    const double east = speed * std::sin(nav.heading_deg * kRad);
-    put16(f + 23, static_cast<std::uint16_t>(round_to<std::int16_t>(north * 10.0)));
-    put16(f + 25, static_cast<std::uint16_t>(round_to<std::int16_t>(east * 10.0)));
+    put16(f + 23, static_cast<std::uint16_t>(round_to<std::int16_t>(capped_tenths(v.north))));
+    put16(f + 25, static_cast<std::uint16_t>(round_to<std::int16_t>(capped_tenths(v.east))));
     put16(f + 27, 0);
   }
 }
@@ -120,6 +132,20 @@ Frame make_frame(std::uint8_t type, std::span<const std::uint8_t> body) {
   f[f.size() - 1] = kLineFeed;
   append_checksum(f, f.size() - 2);
   return f;
+}
+
+bool velocity_fits(double speed_mps, double heading_deg, std::uint8_t output_format) {
+  const VelocityUnits v = velocity_units(speed_mps, heading_deg, output_format & 0x0F);
+  // Compared in rounded tenths, as the field is written.
+  const auto fits = [](double units) { return std::abs(std::round(units * 10.0)) <= kMaxTenths; };
+  if ((output_format & 0x10) == 0) return fits(v.speed);
+  return fits(v.north) && fits(v.east);
+}
+
+std::string velocity_unit_name(std::uint8_t output_format) {
+  static constexpr const char* kNames[] = {"km/h", "mph", "knots", "m/s", "ft/s"};
+  const unsigned units = output_format & 0x0Fu;
+  return units < 5 ? kNames[units] : "m/s";
 }
 
 Frame encode_msg81(const NavSolution& nav, std::uint8_t output_format, bool magnetic) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "sim_state.h"
@@ -20,6 +21,14 @@ Frame make_frame(std::uint8_t type, std::span<const std::uint8_t> body);
 // metres (or feet), all truncated toward zero; speeds and headings rounded to their tenths and
 // hundredths; the heading magnetic when `magnetic` is set.
 Frame encode_msg81(const NavSolution& nav, std::uint8_t output_format, bool magnetic);
+// The most a velocity field of message 81 carries: 32767 tenths of the 81's unit, for the speed
+// and for each of north and east. A faster velocity is sent as this much (north and east with
+// their signs).
+inline constexpr double kMaxVelocityUnits = 3276.7;
+// Whether `speed_mps` at `heading_deg` (true) fits the velocity fields of `output_format`.
+bool velocity_fits(double speed_mps, double heading_deg, std::uint8_t output_format);
+// "km/h", "mph", "knots", "m/s", "ft/s" for the 81's velocity units 0..4.
+std::string velocity_unit_name(std::uint8_t output_format);
 // UTC, or local time (UTC + local_offset quarter hours) when the setup asks for it.
 Frame encode_msg82(const NavSolution& nav, const SetupRecord& in_use, bool time_from_receiver);
 Frame encode_msg83(const Tracking& tracking);

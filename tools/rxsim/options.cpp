@@ -1,11 +1,13 @@
 #include "options.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 
 #include <memory>
 #include <ostream>
 
 #include "gps_time.h"
+#include "messages.h"
 #include "program_info.h"
 
 namespace qx::rxsim {
@@ -93,7 +95,7 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
       ->check(CLI::Range(-180.0, 180.0))->group("Position and time");
   app.add_option("--alt", o.altitude_m, "start height above the ellipsoid, metres, -1000 to 100000 (default 10)")->type_name("M")
       ->check(CLI::Range(-1000.0, 100000.0))->group("Position and time");
-  app.add_option("--speed", o.speed_mps, "speed along a great circle, m/s, 0 to 3000 (default 0)")->type_name("M/S")
+  app.add_option("--speed", o.speed_mps, "speed along a great circle, m/s, 0 to 3000, at most what the velocity fields carry (3276.7 km/h: 910.2) (default 0)")->type_name("M/S")
       ->check(CLI::Range(0.0, 3000.0))->group("Position and time");
   app.add_option("--heading", o.heading_deg, "initial true heading, degrees, 0 to 360 (default 0)")->type_name("DEG")
       ->check(CLI::Range(0.0, 360.0))->group("Position and time");
@@ -169,6 +171,14 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
                                                   "separated by commas, such as 1,1,1,5");
       }
       o.rates = *rates;
+    }
+    if (!o.replay && !velocity_fits(o.speed_mps, o.heading_deg, SetupRecord{}.output_format())) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "%g m/s is more than the starting setup's velocity fields carry (%.1f %s)",
+                    o.speed_mps, kMaxVelocityUnits,
+                    velocity_unit_name(SetupRecord{}.output_format()).c_str());
+      throw CLI::ValidationError("--speed", text);
     }
     if (!o.replay && o.pace <= 0.0) {
       throw CLI::ValidationError("--pace", "0 (as fast as the line allows) is for --replay only");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "frame.h"
@@ -113,8 +114,23 @@ void Receiver::run_epoch(std::int64_t second, const Sink& sink) {
     const std::uint8_t rate = rates.rates[k];
     if (rate == 0 || ((second % rate) + rate) % rate != 0) continue;
     const auto type = static_cast<std::uint8_t>(0x81 + k);
+    if (type == 0x81) note_speed(rates);
     sink(type == 0x81 ? output_message(type, rates.output_format()) : output_message(type, 0));
   }
+}
+
+void Receiver::note_speed(const SetupRecord& in_use) {
+  if (speed_noted_ || velocity_fits(nav_.speed_mps, nav_.heading_deg, in_use.output_format()))
+    return;
+  speed_noted_ = true;
+  if (!config_.notice) return;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "rxsim: the setup's velocity fields carry at most %.1f %s; %.1f m/s is sent as "
+                "that much",
+                kMaxVelocityUnits, velocity_unit_name(in_use.output_format()).c_str(),
+                nav_.speed_mps);
+  config_.notice(text);
 }
 
 void Receiver::update_fix(const std::vector<VisibleSatellite>& visible) {
@@ -216,6 +232,7 @@ void Receiver::restart(std::uint8_t memory, const Sink& sink) {
   // invalidation both are back to the factory setup.
   if (memory == 2) setups_[1] = config_.factory_setup;
   setups_[0] = setups_[1];
+  speed_noted_ = false;
   health_.nvram_setups = true;
   sink(encode_announcement(0));
   if (memory == 2) sink(encode_announcement(1));
@@ -232,6 +249,7 @@ void Receiver::handle_command(std::span<const std::uint8_t> f, const Sink& sink)
       setups_[0] = record;
       if (f[5] == 0) setups_[1] = record;
       health_.nvram_setups = false;
+      speed_noted_ = false;
       sink(encode_announcement(0));
       if (f[5] == 0) sink(encode_announcement(1));
       return;

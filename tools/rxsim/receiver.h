@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "messages.h"
@@ -25,6 +26,9 @@ struct ReceiverConfig {
   std::int64_t start_utc_ms = 0;
   std::array<std::uint8_t, 1032> almanac_frame{};
   SetupRecord factory_setup;          // the record after power-up and after a full restart
+  // Told once after a start, setup command or restart when the setup in use cannot carry the
+  // speed in its velocity units (the 81 then gives 3276.7 units); may be empty.
+  std::function<void(const std::string&)> notice;
 };
 
 // Seconds after a (re)start at which the fix sequence reaches each stage.
@@ -62,6 +66,7 @@ class Receiver {
  private:
   void run_epoch(std::int64_t second, const Sink& sink);
   void update_fix(const std::vector<VisibleSatellite>& visible);
+  void note_speed(const SetupRecord& in_use);
   void restart(std::uint8_t memory, const Sink& sink);
   void set_position(const Geodetic& g);
 
@@ -84,6 +89,7 @@ class Receiver {
   Tracking tracking_;
   Health health_;
   std::uint8_t port2_baud_code_ = 1;
+  bool speed_noted_ = false;  // the setup in use was said not to carry the speed
 };
 
 }  // namespace qx::rxsim

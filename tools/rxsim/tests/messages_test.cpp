@@ -283,7 +283,7 @@ TEST(RxsimMessages, Msg81SaturatesRatherThanWraps) {
   nav.speed_mps = 3000.0;  // 10800 km/h = 108000 tenths: beyond 16 bits
   nav.altitude_m = 1e12;
   const qx::PositionFix p = decode(encode_msg81(nav, 0x00, false)).position_fix;
-  EXPECT_EQ(p.velocity_a, 65535);
+  EXPECT_EQ(p.velocity_a, 32767);  // the most a velocity field carries: 3276.7
   EXPECT_EQ(p.position_c, 2147483647);
 }
 

@@ -92,6 +92,7 @@ TEST(RxsimOptions, ErrorsExitWithStatus2AndSayWhy) {
       {{"--epochs", "5"}, "--write-log"},
       {{"--replay", almanac, "--write-log", "x"}, "excludes"},
       {{"--pace", "0"}, "--replay only"},
+      {{"--speed", "910.3"}, "3276.7 km/h"},  // the starting setup's km/h: 3277.1
       {{"--hangup-after", "0"}, "--hangup-after"},
       {{"--replay", almanac, "--hangup-after", "5"}, "excludes"},  // live only
       {{"--no-such-option"}, "no-such-option"},

@@ -321,5 +321,48 @@ TEST(RxsimReceiver, MovesAlongAGreatCircleAndDeadReckonsWithoutSatellites) {
   EXPECT_FALSE(r.nav().dr_fix);
 }
 
+TEST(RxsimReceiver, ASpeedTheSetupCannotCarryIsSaidOnceAndSentAsTheMost) {
+  ReceiverConfig config = demo_config();
+  config.factory_setup.velocity_units = 3;  // m/s: 2000 m/s fit
+  config.speed_mps = 2000.0;
+  config.heading_deg = 90.0;
+  std::vector<std::string> notices;
+  config.notice = [&](const std::string& text) { notices.push_back(text); };
+  Receiver r(config);
+  Collector c;
+  run_seconds(r, c, kNavigatingAfter + 2);
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(decode_all(c.of_type(0x81)).position_fix.velocity_a, 20000);
+
+  qx::SetupCommandFields kmh = setup_fields(1, {1, 1, 1, 5});
+  kmh.velocity_units = 0;  // 7200 km/h
+  r.handle_command(command(qx::setup_command(kmh)), c.sink());
+  c.frames.clear();
+  run_seconds(r, c, 3);
+  ASSERT_EQ(notices.size(), 1u) << "once, not every epoch";
+  EXPECT_NE(notices[0].find("3276.7 km/h"), std::string::npos) << notices[0];
+  EXPECT_EQ(decode_all(c.of_type(0x81)).position_fix.velocity_a, 32767);
+
+  qx::SetupCommandFields ned = kmh;  // north/east/down: east 7200 km/h
+  ned.velocity_format = 1;
+  r.handle_command(command(qx::setup_command(ned)), c.sink());
+  c.frames.clear();
+  run_seconds(r, c, 2);
+  EXPECT_EQ(notices.size(), 2u) << "said again after the next setup command";
+  const qx::PositionFix p = decode_all(c.of_type(0x81)).position_fix;
+  EXPECT_EQ(qx::velocity_signed(p.velocity_b), 32767);
+  EXPECT_LT(std::abs(qx::velocity_signed(p.velocity_a)), 32767);
+
+  qx::SetupCommandFields mps = setup_fields(1, {1, 1, 1, 5});
+  mps.velocity_units = 3;
+  r.handle_command(command(qx::setup_command(mps)), c.sink());
+  run_seconds(r, c, 2);  // the setup's m/s carry it again
+  EXPECT_EQ(notices.size(), 2u);
+  EXPECT_TRUE(velocity_fits(910.2, 0.0, 0x00));
+  EXPECT_FALSE(velocity_fits(910.3, 0.0, 0x00));
+  EXPECT_TRUE(velocity_fits(1200.0, 45.0, 0x10)) << "each component under 3276.7 km/h";
+  EXPECT_FALSE(velocity_fits(1200.0, 0.0, 0x10));
+}
+
 }  // namespace
 }  // namespace qx::rxsim
