@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "commands.h"
+#include "crafted_logs.h"
+#include "epoch_pairing.h"
 #include "fake_serial_port.h"
 #include "linked_pty.h"
 #include "pty_host.h"
@@ -44,6 +46,20 @@ std::string sentences_of(Epoch& epoch, const Bytes& stream) {
     at += total;
   }
   return text;
+}
+
+// Everything that arrives until there are `size` bytes (or nothing more comes for a while).
+std::string read_until(const Host& host, std::size_t size) {
+  std::string got;
+  char chunk[4096];
+  while (got.size() < size) {
+    pollfd p{host.fd(), POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) break;
+    const ssize_t n = ::read(host.fd(), chunk, sizeof chunk);
+    if (n <= 0) break;
+    got.append(chunk, static_cast<std::size_t>(n));
+  }
+  return got;
 }
 
 Bytes setup_requests() {
@@ -124,6 +140,50 @@ TEST_F(DaemonTest, AStreamOfFramesBecomesTheSentencesOnThePtyAndStdout) {
   ::close(pipe_fds[0]);
   EXPECT_EQ(piped, expected);
   EXPECT_EQ(log.str(), "");
+}
+
+// The crafted logs of the export rules, second by second on the line: the daemon writes what
+// rawconv writes of the same frames (one pass of the epoch library, the pairing check's offset
+// learnt as it goes), and the sentences the table names.
+TEST_F(DaemonTest, CraftedLogsGiveTheSentencesOfTheFiles) {
+  for (const qx::test::CraftedLog& crafted : qx::test::crafted_logs()) {
+    SCOPED_TRACE(crafted.legend);
+    FakeSerialPort line;
+    LinkedPty crafted_pty{std::nullopt};
+    NmeaPtyOutput output{crafted_pty, [this] { return now; }};
+    std::ostringstream said;
+    DaemonParts live_parts{line, settings(), "/dev/ttyS0", {&output}, said, [this] { return now; }};
+    Daemon live{live_parts};
+    Host host(crafted_pty.path());
+    live.start();
+
+    Epoch epoch;
+    PairingCheck pairing;
+    std::string expected;
+    std::string got;
+    for (const qx::test::CraftedSecond& second : crafted.seconds) {
+      const qx::test::Bytes frames = qx::test::crafted_stream({second});
+      for (std::size_t at = 0; at < frames.size();) {
+        const std::size_t total = (std::size_t{frames[at + 2]} << 8 | frames[at + 3]) + 4;
+        const std::span frame = std::span(frames).subspan(at, total);
+        if (add_to_epoch(epoch, frame)) {
+          char text[nmea::kMaxEpochSentences];
+          const char* end = nmea::write_sentences(epoch, checked_facts(pairing, epoch), text);
+          expected.append(text, static_cast<std::size_t>(end - text));
+        }
+        at += total;
+      }
+      line.feed(Bytes(frames.begin(), frames.end()));
+      for (int i = 0; i < 3; ++i) ASSERT_TRUE(live.step());
+      got += read_until(host, expected.size() - got.size());
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(qx::test::bodies_of(got, "GPGGA"), crafted.gga);
+    for (const std::string& other : crafted.others) {
+      const std::vector<std::string> written = qx::test::bodies_of(got, other.substr(0, 5));
+      EXPECT_NE(std::find(written.begin(), written.end(), other), written.end()) << other;
+    }
+  }
 }
 
 TEST_F(DaemonTest, WithoutAHostNothingIsKeptForLater) {

@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "crafted_logs.h"
 #include "log_builder.h"
 #include "test_files.h"
 
@@ -95,6 +97,27 @@ TEST_F(ExportTest, BesideTheTablesInOnePassTheTablesUnchanged) {
   EXPECT_FALSE(exists("DIR.X/RAW.gpx"));
   ASSERT_EQ(run("DIR.X/RAW --gpx").status, 0);
   EXPECT_EQ(count(file("DIR.X/RAW.gpx"), "<name>RAW</name>"), 2u);
+}
+
+// Each rule of the exports on a crafted log: the exact GGA of every epoch, the other sentences
+// named, the track's points and segments; the tables stay as the converter always wrote them.
+TEST_F(ExportTest, CraftedLogsGiveTheirExactSentencesAndTrack) {
+  namespace crafted = qx::test;
+  for (const crafted::CraftedLog& log : crafted::crafted_logs()) {
+    SCOPED_TRACE(log.legend);
+    const crafted::Bytes stream = crafted::crafted_stream(log.seconds);
+    write_file(dir_ / "crafted.log", Bytes(stream.begin(), stream.end()));
+    ASSERT_EQ(run("--nmea --gpx crafted.log").status, 0);
+    const std::string nmea = file("crafted.nmea");
+    EXPECT_EQ(crafted::bodies_of(nmea, "GPGGA"), log.gga) << nmea;
+    for (const std::string& other : log.others) {
+      const std::string type = other.substr(0, 5);
+      const std::vector<std::string> written = crafted::bodies_of(nmea, type);
+      EXPECT_NE(std::find(written.begin(), written.end(), other), written.end())
+          << other << " in\n" << nmea;
+    }
+    EXPECT_EQ(crafted::gpx_lines_of(file("crafted.gpx")), log.gpx) << file("crafted.gpx");
+  }
 }
 
 TEST_F(ExportTest, AnExportThatDoesNotOpenOrIsTheInput) {
