@@ -24,6 +24,7 @@ struct CraftedSecond {
   std::uint16_t year = 2026;
   std::optional<std::uint8_t> mode_84;  // an 84 after the 83 with this receiver mode
   std::optional<std::uint8_t> nav_85;   // an 85 (sub-type 0) first, with this navigation mode
+  std::uint8_t tracked = 2;  // channels tracking: PRN 17 and 5, then 12 and 30
 
   CraftedSecond fix_of(int s) const { auto c = *this; c.fix_second = s; return c; }
   CraftedSecond leap_of(int s) const { auto c = *this; c.leap = s; return c; }
@@ -33,6 +34,7 @@ struct CraftedSecond {
   CraftedSecond year_of(std::uint16_t y) const { auto c = *this; c.year = y; return c; }
   CraftedSecond mode_of(std::uint8_t m) const { auto c = *this; c.mode_84 = m; return c; }
   CraftedSecond nav_of(std::uint8_t m) const { auto c = *this; c.nav_85 = m; return c; }
+  CraftedSecond tracking(std::uint8_t n) const { auto c = *this; c.tracked = n; return c; }
 };
 
 // Second `s` of 12:00, a sound 3D fix with no 84 or 85.
@@ -81,10 +83,11 @@ inline Bytes crafted_stream(const std::vector<CraftedSecond>& seconds) {
     time[12] = static_cast<std::uint8_t>(s.second % 60);
     append_checksum(time, time.size() - 2);
     Bytes track = make_frame(0x83, 74);
-    const std::uint8_t channels[2][6] = {{0x83, 17, 120, 45, 255, 2}, {0x83, 5, 90, 10, 1, 5}};
-    for (std::size_t k = 0; k < 2; ++k)
+    const std::uint8_t channels[4][6] = {{0x83, 17, 120, 45, 255, 2}, {0x83, 5, 90, 10, 1, 5},
+                                         {0x83, 12, 105, 60, 80, 3}, {0x83, 30, 80, 20, 150, 4}};
+    for (std::size_t k = 0; k < s.tracked && k < 4; ++k)
       for (std::size_t b = 0; b < 6; ++b) track[12 + 6 * k + b] = channels[k][b];
-    track[11] = 2;
+    track[11] = s.tracked;
     append_checksum(track, track.size() - 2);
     all = concat({all, crafted_81(s), time, track});
     if (s.mode_84) {
