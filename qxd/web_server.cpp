@@ -415,9 +415,7 @@ MHD_Result WebServer::Impl::open_stream(MHD_Connection* connection) {
   const SteadyTime now = steady_clock::now();
   // A restarted daemon is found again within a second or two.
   s->preamble = "retry: 1000\n\n" + event_text("line", state_.line_json(now));
-  if (const std::string latest = state_.state_json(now); latest.find("\"epoch\":null") == std::string::npos) {
-    s->preamble += event_text("state", latest);
-  }
+  if (state_.has_epoch()) s->preamble += event_text("state", state_.state_json(now));
   MHD_Response* response = MHD_create_response_from_callback(
       MHD_SIZE_UNKNOWN, kStreamBlock, &Impl::read_stream, s, &Impl::free_stream);
   if (response == nullptr) {

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "epoch_facts.h"
-
 namespace qx::qxd {
 
 namespace {
@@ -68,8 +66,9 @@ double seconds_between(SteadyTime from, SteadyTime to) {
 
 }  // namespace
 
-json epoch_json(const Epoch& e, std::uint64_t seq) {
-  const EpochFacts facts = epoch_facts(e);
+json epoch_json(const Epoch& e, std::uint64_t seq) { return epoch_json(e, epoch_facts(e), seq); }
+
+json epoch_json(const Epoch& e, const EpochFacts& facts, std::uint64_t seq) {
   json j;
   j["seq"] = seq;
   j["utc"] = facts.utc ? json(utc_text(*facts.utc)) : json(nullptr);
@@ -151,8 +150,8 @@ milliseconds silence_limit(const Epoch& latest) {
 std::string WebState::add_epoch(const Epoch& epoch, SteadyTime at) {
   latest_ = epoch;
   latest_at_ = at;
-  latest_json_ = epoch_json(epoch, ++seq_);
   const EpochFacts facts = epoch_facts(epoch);
+  latest_json_ = epoch_json(epoch, facts, ++seq_);
   switch (facts.fix.kind) {
     case FixKind::fix_2d: ++fixes_2d_; break;
     case FixKind::fix_3d: ++fixes_3d_; break;

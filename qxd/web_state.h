@@ -18,13 +18,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "epoch_facts.h"
 #include "receiver_epoch.h"
 #include "web_feed.h"
 
 namespace qx::qxd {
 
-// The epoch's JSON object (seq: its number since the daemon started).
+// The epoch's JSON object (seq: its number since the daemon started), from its facts.
 nlohmann::json epoch_json(const Epoch& epoch, std::uint64_t seq);
+nlohmann::json epoch_json(const Epoch& epoch, const EpochFacts& facts, std::uint64_t seq);
 
 // How long the line may be silent before it counts as lost, by the setup record in use.
 std::chrono::milliseconds silence_limit(const Epoch& latest);
@@ -47,6 +49,7 @@ class WebState {
   std::optional<SteadyTime> next_check(std::optional<SteadyTime> last_good) const;
 
   bool line_up() const { return line_up_; }
+  bool has_epoch() const { return latest_at_.has_value(); }
   std::string line_json(SteadyTime now) const;   // {"line", "epoch_age_s"}
   std::string state_json(SteadyTime now) const;   // the line, the age and the latest epoch
   std::string track_json(SteadyTime now);
