@@ -1,7 +1,8 @@
 // The built qxd's web view with rxsim as the receiver: what a browser or a scraper meets. The
 // state and the events against rxsim's place, time and satellites (those of the NMEA that the
 // same qxd writes on standard output), one event a second, a lost line and its recovery, the
-// stream limit, a client that never reads, abuse of the socket, and where it listens.
+// page's files, the stream limit, a client that never reads, abuse of the socket, and where it
+// listens.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -226,6 +227,26 @@ TEST_F(WebRunTest, ALostLineIsSaidAtOnceAndTheRecoveryWithTheNextFrame) {
   EXPECT_TRUE(stream->read_until("event: epoch"));
   EXPECT_NE(body_of(http_get(port_, "/metrics")).find("\nqxd_line_losses_total 1\n"),
             std::string::npos);
+}
+
+TEST_F(WebRunTest, ServesThePageWithItsContentTypes) {
+  struct Case {
+    const char* path;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"/", "text/html; charset=utf-8"},           {"/app.js", "text/javascript; charset=utf-8"},
+      {"/app.css", "text/css; charset=utf-8"},     {"/favicon.svg", "image/svg+xml"},
+      {"/state", "application/json"},              {"/track", "application/json"},
+      {"/metrics", "text/plain; version=0.0.4; charset=utf-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string reply = http_get(port_, c.path);
+    EXPECT_EQ(status_of(reply), 200);
+    EXPECT_EQ(test::header_of(reply, "Content-Type"), c.type);
+    EXPECT_EQ(test::header_of(reply, "Content-Security-Policy"), "default-src 'self'");
+  }
 }
 
 TEST_F(WebRunTest, ListensOnLoopbackOnly) {
