@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "epoch_pairing.h"
 #include "frame.h"
 #include "frame_recipe.h"
 #include "gpx.h"
@@ -42,6 +43,7 @@ void check_sentences(const char* begin, const char* end) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::uint8_t> log = qx::fuzz::log_from_recipe(data, size, kTotals);
   qx::Epoch epoch;
+  qx::PairingCheck pairing;
   qx::nmea::GpxTrack track;
   qx::LogFrameWalker walker;
   walker.supply(log);
@@ -49,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<char> gpx(2 * qx::nmea::GpxTrack::kMaxPointText);
   while (auto frame = walker.next()) {
     if (!qx::add_to_epoch(epoch, *frame)) continue;
-    const qx::EpochFacts facts = qx::epoch_facts(epoch);
+    const qx::EpochFacts facts = qx::checked_facts(pairing, epoch);
     check_sentences(nmea.data(), qx::nmea::write_sentences(epoch, facts, nmea.data()));
     const char* end = track.add(epoch, facts, gpx.data());
     if (static_cast<std::size_t>(end - gpx.data()) > qx::nmea::GpxTrack::kMaxPointText)
