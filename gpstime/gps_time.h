@@ -35,9 +35,10 @@ inline constexpr std::int64_t kGpsEpochUnixMs = 315'964'800'000;  // 1980-01-06T
 inline constexpr std::int64_t kWeekRolloverWeeks = 1024;
 inline constexpr std::int64_t kWeekRolloverMs = kWeekRolloverWeeks * kMsPerWeek;
 
-// The leap-second table was last checked against IERS Bulletin C 70 (published 2025-07-07),
-// which announced no leap second at the end of 2025: it holds for UTC before this date.
-inline constexpr CivilDate kLeapSecondsCheckedOn{2025, 7, 7};
+// The leap-second table was last checked against IERS Bulletin C 70 (July 2025; the constant
+// is the bulletin's month), which announced no leap second at the end of December 2025: the
+// table holds for UTC before kLeapSecondsKnownUntil, the next date a step could take effect.
+inline constexpr CivilDate kLeapSecondsCheckedOn{2025, 7, 1};
 inline constexpr CivilDate kLeapSecondsKnownUntil{2026, 7, 1};
 
 struct UtcFields {
