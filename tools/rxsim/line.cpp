@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -160,6 +161,20 @@ std::int64_t steady_ms() {
 std::int64_t system_utc_ms() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t system_utc_us() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void sleep_until_system_us(std::int64_t utc_us) {
+  timespec at{};
+  at.tv_sec = static_cast<time_t>(utc_us / 1'000'000);
+  at.tv_nsec = static_cast<long>(utc_us % 1'000'000) * 1000;
+  while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    if (stop_requested()) return;
+  }
 }
 
 namespace {

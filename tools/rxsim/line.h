@@ -72,6 +72,10 @@ class OutputFile {
 std::int64_t steady_ms();
 // Wall-clock UTC now, milliseconds since 1970-01-01.
 std::int64_t system_utc_ms();
+// The same in microseconds, and a sleep until such a time (absolute on the system clock, so it
+// ends on time whatever the scheduler did meanwhile); a stop signal ends it early.
+std::int64_t system_utc_us();
+void sleep_until_system_us(std::int64_t utc_us);
 
 // SIGINT, SIGTERM and SIGHUP ask the tool to stop (checked with stop_requested()); SIGPIPE is
 // ignored so a vanished reader is an error return, not the end of the process.

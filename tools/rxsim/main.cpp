@@ -27,6 +27,9 @@ std::filesystem::path executable_path(const char* argv0) {
   return ec ? std::filesystem::path(argv0) : self;
 }
 
+// A live receiver without --time at pace 1 keeps the system clock, as a real one keeps GPS time.
+bool on_system_clock(const Options& o) { return !o.replay && !o.start_utc_ms && o.pace == 1.0; }
+
 int run(const Options& o, const char* argv0) {
   const double line_rate = o.baud / 10.0;
   std::unique_ptr<Line> line;
@@ -60,6 +63,7 @@ int run(const Options& o, const char* argv0) {
     config.factory_setup.rates = o.rates;
     config.notice = [](const std::string& text) { std::cerr << text << '\n'; };
     config.start_utc_ms = o.start_utc_ms ? *o.start_utc_ms : system_utc_ms();
+    if (on_system_clock(o)) config.start_utc_ms -= std::llround(o.latency_s * 1000.0);
   }
 
   if (o.write_log) {
@@ -96,11 +100,16 @@ int run(const Options& o, const char* argv0) {
             << o.baud << " baud\n";
 
   Transmitter tx(line_rate, o.faults);
-  SessionEnv env{*line, steady_ms, stop_requested, o.verbose ? &std::cerr : nullptr, &std::cout};
+  SessionEnv env{*line, steady_ms, stop_requested, o.verbose ? &std::cerr : nullptr, &std::cout,
+                 system_utc_us, sleep_until_system_us};
   if (o.replay) return run_replay(items, tx, {o.pace, o.loop}, env);
   Receiver receiver(config);
   LiveOptions live;
   live.pace = o.pace;
+  if (on_system_clock(o)) {
+    live.latency_us = std::llround(o.latency_s * 1e6);
+    live.byte_us = 1e6 / line_rate;
+  }
   if (o.hangup_after_s > 0) live.hangup_after_ms = std::llround(o.hangup_after_s * 1000.0);
   return run_live(receiver, tx, live, env);
 }

@@ -78,6 +78,7 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
       "  rxsim --link ./com1 --time 2026-03-01T12:00:00Z --speed 25 --heading 90\n"
       "  rxsim --link ./com1 --corrupt 0.001 --garbage 0.05 --hangup-after 30\n"
       "  rxsim --link ./com1 --replay raw0.log --pace 2\n"
+      "  rxsim --link ./com1 --latency 0.25    (a time source 250 ms late, for measuring)\n"
       "  rxsim --write-log test.log --epochs 600 --drop 0.01\n"
       "Stopping: Ctrl-C, SIGTERM or SIGHUP ends it cleanly (the link removed); one\n"
       "started with & in a shell stops with  kill %1  (or  kill PID  with the PID that\n"
@@ -124,6 +125,10 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
                  "time runs X times as fast (live, 0 < X <= 1000) or the log is sent X times as fast "
                  "(replay; 0 = as fast as the line allows) (default 1)")->type_name("X")
       ->check(CLI::Range(0.0, 1000.0))->group("Line");
+  auto* latency = app.add_option("--latency", o.latency_s,
+                 "live on the system clock: each second's first frame starts SECONDS after the host "
+                 "clock's whole second, 0 to 0.9 (default 0)")->type_name("SECONDS")
+      ->check(CLI::Range(0.0, 0.9))->group("Line");
 
   auto* replay = app.add_option("--replay", o.replay, "send the frames of this raw log, then exit")->type_name("FILE")
                      ->group("Replay and logs");
@@ -179,6 +184,10 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
                     o.speed_mps, kMaxVelocityUnits,
                     velocity_unit_name(SetupRecord{}.output_format()).c_str());
       throw CLI::ValidationError("--speed", text);
+    }
+    if (latency->count() > 0 && (o.start_utc_ms || o.pace != 1.0 || o.replay || o.write_log)) {
+      throw CLI::ValidationError("--latency", "needs the live receiver on the system clock: "
+                                              "not with --time, --pace, --replay or --write-log");
     }
     if (!o.replay && o.pace <= 0.0) {
       throw CLI::ValidationError("--pace", "0 (as fast as the line allows) is for --replay only");

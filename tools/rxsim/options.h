@@ -26,6 +26,9 @@ struct Options {
   std::optional<std::string> link;
   std::optional<std::string> device;
   double pace = 1.0;
+  // Live on the system clock: seconds from the host clock's whole second to the first byte of
+  // that second's frames (0..0.9). Given alone it is 0; --latency needs the system clock.
+  double latency_s = 0.0;
   std::optional<std::string> replay;
   bool loop = false;
   std::optional<std::string> write_log;

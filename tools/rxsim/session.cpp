@@ -15,6 +15,15 @@ constexpr int kLongestWaitMs = 100;
 constexpr std::int64_t kReopenDelayMs = 1000;
 constexpr std::int64_t kReplayLingerMs = 1000;
 constexpr std::size_t kFastReplayAhead = 256;  // bytes
+// On the system clock the loop polls until this close to an epoch, then sleeps to it exactly.
+constexpr std::int64_t kExactLeadUs = 2000;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The system time of the next second's first byte after `now_us`.
+std::int64_t next_epoch_us(std::int64_t now_us, std::int64_t latency_us) {
+  return (floor_div(now_us - latency_us, 1'000'000) + 1) * 1'000'000 + latency_us;
+}
 
 std::string hex_of(std::span<const std::uint8_t> bytes) {
   std::string s;
@@ -63,6 +72,20 @@ void sleep_on(Line& line, bool line_full, std::int64_t wait_ms) {
   }
 }
 
+// The queued bytes, each at its own time on the system clock from `start_us` on (one byte time
+// apart), not at the ticks of a millisecond clock. What the line refuses goes back on the queue.
+void send_burst(Transmitter& tx, Line& line, std::int64_t start_us, double byte_us,
+                const SessionEnv& env) {
+  const std::vector<std::uint8_t> bytes = tx.take_all();
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    env.sleep_until_system_us(start_us + std::llround(static_cast<double>(k) * byte_us));
+    if (env.stop() || line.write(std::span<const std::uint8_t>(&bytes[k], 1)) == 0) {
+      tx.unsend(bytes, k);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 int run_live(Receiver& receiver, Transmitter& tx, const LiveOptions& options, SessionEnv env) {
@@ -80,6 +103,7 @@ int run_live(Receiver& receiver, Transmitter& tx, const LiveOptions& options, Se
     receiver.handle_command(frame, send);
   });
 
+  const bool on_system_clock = options.latency_us >= 0;
   const std::int64_t start = env.now_ms();
   std::int64_t last = start;
   double carry_ms = 0.0;  // simulated milliseconds not yet handed to the receiver
@@ -106,11 +130,20 @@ int run_live(Receiver& receiver, Transmitter& tx, const LiveOptions& options, Se
       if (env.paths) *env.paths << line.path() << std::endl;
       if (env.log) *env.log << "rxsim: line back on " << line.path() << '\n';
     }
-    carry_ms += static_cast<double>(now - last) * options.pace;
-    last = now;
-    const auto whole = static_cast<std::int64_t>(carry_ms);
-    carry_ms -= static_cast<double>(whole);
-    receiver.advance(whole, send);
+    if (on_system_clock) {
+      const std::int64_t before = floor_div(receiver.utc_ms(), 1000);
+      receiver.advance(floor_div(env.system_us() - options.latency_us, 1000) - receiver.utc_ms(), send);
+      const std::int64_t second = floor_div(receiver.utc_ms(), 1000);
+      if (second != before && line.connected() && tx.pending() > 0) {
+        send_burst(tx, line, second * 1'000'000 + options.latency_us, options.byte_us, env);
+      }
+    } else {
+      carry_ms += static_cast<double>(now - last) * options.pace;
+      last = now;
+      const auto whole = static_cast<std::int64_t>(carry_ms);
+      carry_ms -= static_cast<double>(whole);
+      receiver.advance(whole, send);
+    }
 
     drain_input(line, &splitter);
     if (env.log && splitter.rejected() != rejected) {
@@ -121,8 +154,19 @@ int run_live(Receiver& receiver, Transmitter& tx, const LiveOptions& options, Se
 
     // Sleep until the next epoch, the next byte time (or room on a full line) or the hang-up,
     // whichever is first.
-    const std::int64_t to_epoch_sim = 1000 - (((receiver.utc_ms() % 1000) + 1000) % 1000);
-    std::int64_t wait = static_cast<std::int64_t>(std::ceil(to_epoch_sim / options.pace));
+    std::int64_t wait = 0;
+    if (on_system_clock) {
+      const std::int64_t now_us = env.system_us();
+      const std::int64_t to_epoch_us = next_epoch_us(now_us, options.latency_us) - now_us;
+      if (to_epoch_us <= kExactLeadUs + 1000) {
+        env.sleep_until_system_us(now_us + to_epoch_us);
+        continue;
+      }
+      wait = (to_epoch_us - kExactLeadUs) / 1000;
+    } else {
+      const std::int64_t to_epoch_sim = 1000 - (((receiver.utc_ms() % 1000) + 1000) % 1000);
+      wait = static_cast<std::int64_t>(std::ceil(to_epoch_sim / options.pace));
+    }
     const std::int64_t tx_wait = tx.wait_ms(now);
     if (tx_wait >= 0 && !line_full) wait = std::min(wait, tx_wait);
     if (hangup_at >= 0) wait = std::min(wait, hangup_at - now);

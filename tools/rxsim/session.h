@@ -22,12 +22,22 @@ struct SessionEnv {
   std::function<bool()> stop;
   std::ostream* log = nullptr;           // verbose traffic notes, or none
   std::ostream* paths = nullptr;         // where a new pty's path is announced after a hang-up
+  // The system clock in microseconds since 1970 and an exact sleep until a time of it, for a
+  // live receiver on the system clock (LiveOptions::latency_us >= 0).
+  std::function<std::int64_t()> system_us;
+  std::function<void(std::int64_t)> sleep_until_system_us;
 };
 
 struct LiveOptions {
   double pace = 1.0;                     // simulated seconds per second (> 0)
   std::int64_t hangup_after_ms = -1;     // -1 = never
   std::size_t max_queue = 8192;          // bytes; further frames are dropped (an overrun)
+  // >= 0: the receiver keeps the system clock (pace 1), and the frames of each UTC second leave
+  // this long after the system clock's whole second, byte after byte at the line rate on the
+  // system clock itself, so a host that times their arrival knows the truth to the microsecond.
+  // -1: the receiver's clock runs on the steady clock at `pace`.
+  std::int64_t latency_us = -1;
+  double byte_us = 0.0;                  // time of one byte on the line (system-clock mode)
 };
 
 // Runs until stop() is true. Returns 0, or 1 when the line could not be brought back.

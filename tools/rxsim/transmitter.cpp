@@ -51,6 +51,13 @@ std::vector<std::uint8_t> Transmitter::take_due(std::int64_t now_ms) {
   return out;
 }
 
+std::vector<std::uint8_t> Transmitter::take_all() {
+  std::vector<std::uint8_t> out(queue_.begin(), queue_.end());
+  queue_.clear();
+  drained_ = true;
+  return out;
+}
+
 void Transmitter::unsend(std::span<const std::uint8_t> bytes, std::size_t accepted) {
   if (accepted >= bytes.size()) return;
   queue_.insert(queue_.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(accepted), bytes.end());

@@ -44,6 +44,8 @@ class Transmitter {
   void enqueue(std::span<const std::uint8_t> frame);
   // Bytes the line may carry by `now_ms` (a steady clock), taken off the queue.
   std::vector<std::uint8_t> take_due(std::int64_t now_ms);
+  // Everything queued, taken off the queue (for a caller that paces the bytes itself).
+  std::vector<std::uint8_t> take_all();
   // Puts back the tail of `bytes` from `accepted` on that the line did not take.
   void unsend(std::span<const std::uint8_t> bytes, std::size_t accepted);
   // Milliseconds from `now_ms` until the next byte may go; -1 with nothing queued.

@@ -40,6 +40,11 @@ TEST(RxsimOptions, DefaultsAndValues) {
   EXPECT_DOUBLE_EQ(r.options->hangup_after_s, 5.0);
   EXPECT_DOUBLE_EQ(r.options->pace, 4.0);
   EXPECT_EQ(r.options->rates, (std::array<std::uint8_t, 4>{1, 0, 255, 1}));
+  EXPECT_DOUBLE_EQ(r.options->latency_s, 0.0);
+
+  r = parse({"--latency", "0.25", "--link", "/tmp/x"});
+  ASSERT_TRUE(r.options);
+  EXPECT_DOUBLE_EQ(r.options->latency_s, 0.25);
 }
 
 TEST(RxsimOptions, RatesAreFourIntervalsOfZeroTo255) {
@@ -93,6 +98,11 @@ TEST(RxsimOptions, ErrorsExitWithStatus2AndSayWhy) {
       {{"--replay", almanac, "--write-log", "x"}, "excludes"},
       {{"--pace", "0"}, "--replay only"},
       {{"--speed", "910.3"}, "3276.7 km/h"},  // the starting setup's km/h: 3277.1
+      {{"--latency", "0.95"}, "--latency"},
+      {{"--latency", "-0.1"}, "--latency"},
+      {{"--latency", "0.2", "--time", "2026-03-01T12:00:00Z"}, "system clock"},
+      {{"--latency", "0.2", "--pace", "2"}, "system clock"},
+      {{"--latency", "0.2", "--replay", almanac}, "system clock"},
       {{"--hangup-after", "0"}, "--hangup-after"},
       {{"--replay", almanac, "--hangup-after", "5"}, "excludes"},  // live only
       {{"--no-such-option"}, "no-such-option"},
@@ -117,7 +127,7 @@ TEST(RxsimOptions, HelpDocumentsEveryOption) {
   for (const char* name : {"--lat", "--lon", "--alt", "--speed", "--heading", "--time", "--almanac",
                            "--rates", "--baud", "--link", "--device", "--pace", "--replay", "--loop",
                            "--write-log", "--epochs", "--corrupt", "--garbage", "--drop",
-                           "--hangup-after", "--seed", "--verbose"}) {
+                           "--hangup-after", "--seed", "--verbose", "--latency"}) {
     EXPECT_NE(out.str().find(name), std::string::npos) << name;
   }
 }
