@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "commands.h"
 #include "epoch_pairing.h"
 #include "port_io.h"
 #include "frame.h"
+#include "week_rollover.h"
 
 namespace qx::qxd {
 namespace {
@@ -17,6 +19,7 @@ namespace {
 constexpr std::uint8_t kAnnounceType = 0x01;  // the receiver's "setup record changed" frame
 // ByteView read in one pass at most, so the outputs are served even on an endless stream.
 constexpr int kPassBudget = 64 * 1024;
+constexpr std::size_t kHeaderBytes = 4;  // "$$" and the length
 
 int clamp_ms(std::chrono::steady_clock::duration left, int limit_ms) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
@@ -26,7 +29,7 @@ int clamp_ms(std::chrono::steady_clock::duration left, int limit_ms) {
 }  // namespace
 
 Daemon::Daemon(DaemonParts parts)
-    : parts_(std::move(parts)), events_(parts_.outputs.size(), 0) {}
+    : parts_(std::move(parts)), events_(parts_.outputs.size(), 0), burst_(parts_.settings.baud) {}
 
 void Daemon::start() { open_line(); }
 
@@ -49,6 +52,7 @@ void Daemon::open_line() {
   down_ = false;
   heard_ = false;
   line_drained_ = false;
+  burst_.opened(parts_.wall_now());
   request_setup(0);
   request_setup(1);
 }
@@ -58,6 +62,7 @@ void Daemon::lose_line(int error) {
   down_ = true;
   next_open_ = parts_.now() + kReopenInterval;
   reader_.clear();
+  burst_.lost();
   hand_bytes(piece_.size());  // a frame cut by the loss is garbage now
   epoch_ = Epoch{};
   requests_ = 0;  // asked again after the reopen
@@ -111,47 +116,60 @@ bool Daemon::step() {
 void Daemon::read_line() {
   SerialPort& port = parts_.port;
   line_drained_ = false;
+  // All that waits is read first, so that the start of a burst can be put back from the wake by
+  // the bytes that came after it; then it is fed.
+  pass_.clear();
+  int error = 0;
   for (int budget = kPassBudget; budget > 0; --budget) {
     if (port.rx_empty()) {
       line_drained_ = true;
-      if (const std::size_t wanted = bytes_to_wait_for(); wanted != wake_threshold_) {
-        wake_threshold_ = wanted;
-        port.set_wake_threshold(wanted);
-      }
       break;
     }
     const int ch = port.read_byte();
-    if (const int error = port.last_error(); error != 0) {
-      lose_line(error);
-      return;
-    }
+    if (error = port.last_error(); error != 0) break;
     if (ch < 0 || ch > 255) break;
-    if (!heard_) {
-      heard_ = true;
-      if (said_down_) {
-        parts_.log << "qxd: the receiver's line " << parts_.line_name << " is back\n"
-                   << std::flush;
-        said_down_ = false;
-        for (Output* output : parts_.outputs) output->line(LineEvent::back);
-      }
-    }
-    piece_.push_back(static_cast<std::uint8_t>(ch));
-    // A dropped or oversized frame only makes the reader hunt again: it is not a lost line.
-    const FrameReader::Feed verdict = reader_.feed(static_cast<std::uint8_t>(ch));
-    if (verdict == FrameReader::Feed::frame) {
-      hand_bytes(piece_.size());
-      on_frame(reader_.frame());
-      if (down_) return;  // an output's frame failed the line
-    } else if (reader_.index() == 0) {
-      piece_cut_ = piece_.size();
-    }
-    if (verdict == FrameReader::Feed::dropped || verdict == FrameReader::Feed::overflow) {
-      for (Output* output : parts_.outputs) {
-        output->frame_dropped(verdict == FrameReader::Feed::overflow);
-      }
-    }
+    pass_.push_back(static_cast<std::uint8_t>(ch));
+  }
+  if (!pass_.empty()) burst_.read(waited_ ? wake_wall_ : parts_.wall_now(), pass_.size(), waited_);
+  waited_ = false;
+  for (const std::uint8_t byte : pass_) {
+    feed(byte);
+    if (down_) return;  // an output's frame failed the line
   }
   hand_bytes(piece_cut_);
+  if (error != 0) {
+    lose_line(error);
+    return;
+  }
+  if (line_drained_) {
+    if (const std::size_t wanted = bytes_to_wait_for(); wanted != wake_threshold_) {
+      wake_threshold_ = wanted;
+      port.set_wake_threshold(wanted);
+    }
+  }
+}
+
+void Daemon::feed(std::uint8_t byte) {
+  if (!heard_) {
+    heard_ = true;
+    if (said_down_) {
+      parts_.log << "qxd: the receiver's line " << parts_.line_name << " is back\n" << std::flush;
+      said_down_ = false;
+      for (Output* output : parts_.outputs) output->line(LineEvent::back);
+    }
+  }
+  piece_.push_back(byte);
+  // A dropped or oversized frame only makes the reader hunt again: it is not a lost line.
+  const FrameReader::Feed verdict = reader_.feed(byte);
+  if (verdict == FrameReader::Feed::frame) {
+    hand_bytes(piece_.size());
+    on_frame(reader_.frame());
+    return;
+  }
+  if (reader_.index() == 0) piece_cut_ = piece_.size();
+  if (verdict == FrameReader::Feed::dropped || verdict == FrameReader::Feed::overflow) {
+    for (Output* output : parts_.outputs) output->frame_dropped(verdict == FrameReader::Feed::overflow);
+  }
 }
 
 void Daemon::hand_bytes(std::size_t end) {
@@ -163,10 +181,10 @@ void Daemon::hand_bytes(std::size_t end) {
 }
 
 std::size_t Daemon::bytes_to_wait_for() const {
-  // Between frames the threshold of the frame before may stay (a change of it is a few system
-  // calls), as long as it is shorter than a tracking message: an 83 then never lies wholly
-  // within the bytes a wait waits for, and its header or its last byte still wakes the wait.
-  if (reader_.index() == 0 && wake_threshold_ <= kMsg83Total - 4) return wake_threshold_;
+  // Between frames at most a header's bytes: a longer threshold left from the frame before
+  // would hold a short frame (an 84 after the 83) until the next second's bytes came, and would
+  // hide when that second began. So the next frame's header wakes the wait, then its end.
+  if (reader_.index() == 0) return std::min<std::size_t>(wake_threshold_, kHeaderBytes);
   return reader_.bytes_still_needed();
 }
 
@@ -190,9 +208,23 @@ void Daemon::on_frame(std::span<const std::uint8_t> frame) {
 
 void Daemon::emit_epoch(std::span<const std::uint8_t> tracking, const Arrival& arrival) {
   ++epochs_;
-  const EpochFacts facts = checked_facts(pairing_, epoch_);
-  const EpochEvent event{epoch_, facts, fix_frame_, time_frame_, tracking, time_arrival_,
-                         arrival};
+  EpochFacts facts = checked_facts(pairing_, epoch_);
+  if (parts_.week_floor_ms && facts.utc) {
+    const UtcFields sent = *facts.utc;
+    if (apply_week_floor(facts, *parts_.week_floor_ms) && !said_rollover_) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "qxd: the receiver's date %04d-%02d-%02d is before this program was built: "
+                    "taken as %04d-%02d-%02d (its GPS week count rolled over)\n",
+                    sent.year, sent.month, sent.day, facts.utc->year, facts.utc->month,
+                    facts.utc->day);
+      parts_.log << text << std::flush;
+      said_rollover_ = true;
+    }
+  }
+  EpochEvent event{epoch_, facts, fix_frame_, time_frame_, tracking, time_arrival_, arrival, {}};
+  event.second_start = burst_.point_for(time_arrival_.wall);
+  if (event.second_start) burst_.used();
   for (Output* output : parts_.outputs) output->epoch(event);
 }
 
@@ -221,12 +253,23 @@ bool Daemon::wait(int wake_fd, int limit_ms) {
   }
   // poll ignores entries whose descriptor is negative.
   const int ready = ::poll(fds.data(), fds.size(), timeout);
+  // The host clock at once, before anything else: the start of a second may be in these bytes.
+  const auto woke = parts_.wall_now();
   line_drained_ = false;
+  if (ready > 0 && first_output > 0 && (fds[0].revents & POLLIN) != 0) {
+    waited_ = true;
+    wake_wall_ = woke;
+  }
   if (ready == 0) waited_out_ = true;
   if (ready > 0) {
     for (std::size_t i = 0; i < parts_.outputs.size(); ++i) events_[i] = fds[first_output + i].revents;
   }
   return ready > 0 && wake_slot >= 0 && fds[static_cast<std::size_t>(wake_slot)].revents != 0;
+}
+
+bool Daemon::outputs_done() const {
+  return std::any_of(parts_.outputs.begin(), parts_.outputs.end(),
+                     [](const Output* output) { return output->done(); });
 }
 
 void Daemon::finish() {
@@ -242,6 +285,7 @@ bool run_daemon(Daemon& daemon, int wake_fd, const std::function<bool()>& stop,
       ok = false;
       break;
     }
+    if (daemon.outputs_done()) break;
     if (daemon.wait(wake_fd) && after_wake) after_wake();
   }
   daemon.finish();

@@ -14,6 +14,9 @@
 //   again; a line that fails again before that is the same loss, said no more. The epoch in the
 //   making and what is known of the receiver (84 mode, 85 records) are forgotten with the line:
 //   the receiver may have restarted. The outputs stay as they are all along.
+// - Time: the host clock is read when a wait returns for the line's bytes, so that the start of
+//   each second's burst is known (burst_start.h) and given with the epoch it carries. Live,
+//   an 82 date before the build date is taken for a week rollover and moved forward.
 // - Waiting: on the line's descriptor (only when nothing is buffered, and only for as many bytes
 //   as the frame being read still needs), the outputs' descriptors, and a wake descriptor
 //   (signals), with a timeout: never a busy loop.
@@ -22,11 +25,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "burst_start.h"
 #include "epoch_pairing.h"
 #include "frame_reader.h"
 #include "output.h"
@@ -46,6 +51,9 @@ struct DaemonParts {
   std::ostream& log;
   SteadyNow now = std::chrono::steady_clock::now;
   WallNow wall_now = std::chrono::system_clock::now;
+  // Live, the program's build date: an 82 date before it is moved forward by whole 1024-week
+  // steps (week_rollover.h), said once on the log. None: dates as they come.
+  std::optional<std::int64_t> week_floor_ms = std::nullopt;
 };
 
 class Daemon : private Transmitter {
@@ -74,6 +82,8 @@ class Daemon : private Transmitter {
   void finish();
 
   bool line_up() const { return !down_; }
+  // An output's work is done (done()): the run ends.
+  bool outputs_done() const;
   std::uint64_t frames() const { return frames_; }
   std::uint64_t epochs() const { return epochs_; }
 
@@ -82,6 +92,7 @@ class Daemon : private Transmitter {
   void open_line();
   void lose_line(int error);
   void read_line();
+  void feed(std::uint8_t byte);
   // How many bytes the line should hold before a wait wakes: the rest of the frame header, or
   // the rest of the frame, so that a frame at the line's pace costs a few wake-ups, not one a
   // byte, and its last byte still wakes the wait at once.
@@ -115,6 +126,11 @@ class Daemon : private Transmitter {
   std::chrono::steady_clock::time_point next_open_{};
   std::uint64_t frames_ = 0;
   std::uint64_t epochs_ = 0;
+  BurstStart burst_;
+  std::vector<std::uint8_t> pass_;  // the bytes one pass read, before they are fed
+  bool waited_ = false;  // the last wait returned for the line's bytes, at wake_wall_
+  std::chrono::system_clock::time_point wake_wall_{};
+  bool said_rollover_ = false;
 };
 
 // Runs the daemon until `stop()` says so (checked after every wait; `wake_fd` wakes the wait

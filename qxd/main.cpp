@@ -3,6 +3,7 @@
 // and closed, then the signal raised again with its default action (the shell sees 128 + n, a
 // service manager a clean stop); an output that cannot be made, or standard output that cannot
 // be written -> the reason on stderr, status 1.
+#include <pwd.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,15 +13,19 @@
 #include <vector>
 
 #include "daemon.h"
+#include "datagram_socket.h"
 #include "day_log.h"
 #include "linked_pty.h"
 #include "nmea_outputs.h"
 #include "options.h"
 #include "posix_serial_port.h"
 #include "program_info.h"
+#include "qx_version.h"
 #include "raw_output.h"
 #include "signals.h"
 #include "web_output.h"
+#include "time_outputs.h"
+#include "week_rollover.h"
 
 namespace {
 
@@ -30,6 +35,9 @@ using namespace qx::qxd;
 struct Outputs {
   std::vector<std::unique_ptr<qx::LinkedPty>> ptys;
   std::vector<std::unique_ptr<Output>> list;
+  std::unique_ptr<qx::UnixDatagramSender> socket;
+  std::unique_ptr<ChronySender> chrony;
+  CalibrationOutput* calibration = nullptr;
   std::string said;  // where they go, for the first line on the log
 
   std::vector<Output*> pointers() const {
@@ -42,6 +50,12 @@ struct Outputs {
     said += (said.empty() ? "" : "; ") + where;
   }
 };
+
+// The user the daemon runs as, for the log.
+std::string user_name() {
+  if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr) return entry->pw_name;
+  return "uid " + std::to_string(::geteuid());
+}
 
 // One output per option given. A new output gets its option in options.h and one block here.
 Outputs make_outputs(const Options& options, const std::function<bool()>& stopping) {
@@ -78,6 +92,24 @@ Outputs make_outputs(const Options& options, const std::function<bool()>& stoppi
     outputs.add(std::make_unique<DayLogOutput>(*options.log_dir, std::cerr),
                 "day logs in " + *options.log_dir);
   }
+  if (options.chrony) {
+    outputs.socket = std::make_unique<qx::UnixDatagramSender>();
+    outputs.chrony = std::make_unique<ChronySender>(*outputs.socket, *options.chrony, user_name(),
+                                                    std::cerr);
+    outputs.add(std::make_unique<ChronyOutput>(*outputs.chrony, std::cerr),
+                "time samples to chronyd at " + *options.chrony);
+  }
+  if (options.calibrate_s) {
+    if (!qx::system_clock_synchronised()) {
+      std::cerr << "qxd: warning: the kernel says the system clock is not synchronised; the "
+                   "calibration measures against it, so let NTP keep it from the network first\n";
+    }
+    auto calibration = std::make_unique<CalibrationOutput>(
+        *options.calibrate_s, options.chrony.value_or(kDefaultChronySocket), std::cout);
+    outputs.calibration = calibration.get();
+    outputs.add(std::move(calibration),
+                "calibrating over " + std::to_string(*options.calibrate_s) + " epochs");
+  }
   return outputs;
 }
 
@@ -95,11 +127,15 @@ int run(const Options& options, qx::SignalHandlers& signals) {
   qx::SerialSettings settings;
   settings.port_number = options.port_number;
   settings.baud = options.baud;
-  Daemon daemon({port, settings, device, outputs.pointers(), std::cerr});
+  DaemonParts parts{port, settings, device, outputs.pointers(), std::cerr};
+  parts.week_floor_ms = options.week_floor_ms ? options.week_floor_ms
+                                              : qx::parse_week_floor(qx::kBuildDate);
+  Daemon daemon(std::move(parts));
   const bool ran =
       run_daemon(daemon, signals.wake_fd(), stopping, [&signals] { signals.drain_wake(); });
   // A signal ends the run as a signal even when it stopped a write to standard output.
   if (const int signo = qx::pending_signal(); signo != 0) return signo;
+  if (ran && outputs.calibration != nullptr) return outputs.calibration->report() == 0 ? 0 : -1;
   return ran ? 0 : -1;
 }
 

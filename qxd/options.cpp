@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <ostream>
 #include <string_view>
 
+#include "datagram_socket.h"
 #include "program_info.h"
+#include "week_rollover.h"
 
 namespace qx::qxd {
 namespace {
@@ -42,6 +45,11 @@ const char* usage_text() {
          "  --port PORT     the receiver's port, COM1 or COM2 (default COM1)\n"
          "  --device PATH   the receiver's serial device, instead of a port\n"
          "  --baud RATE     the line rate: 1200, 2400, 4800, 9600 or 19200 (default 9600)\n"
+         "  --week-floor DATE\n"
+         "                  an 82 date before DATE (YYYY-MM-DD; default: the day qxd was\n"
+         "                  built) is a week rollover of the receiver's 10-bit week count and\n"
+         "                  is moved forward by whole 1024-week steps (said once); give an\n"
+         "                  old DATE to replay old logs through qxd\n"
          "  -h, --help      print this help and exit\n"
          "  --version       print the version and exit\n"
          "\n"
@@ -58,6 +66,14 @@ const char* usage_text() {
          "  --http [ADDR:]PORT  a read-only web page of the receiver (fix, sky, signals,\n"
          "                  track), its JSON and metrics, on ADDR (default 127.0.0.1: this\n"
          "                  host only; another address shows the position to others)\n"
+         "  --chrony [PATH] one time sample a second to chronyd's refclock SOCK socket at\n"
+         "                  PATH (default /run/chrony.qx770.sock), for the chrony.conf line\n"
+         "                  refclock SOCK PATH refid QX offset MEAN delay D\n"
+         "  --calibrate SECONDS\n"
+         "                  measure MEAN and D over SECONDS epochs (10 to 86400) against the\n"
+         "                  host clock (kept by NTP from the network), print the chrony.conf\n"
+         "                  line and exit: 0, or 1 when fewer than 90 % of the epochs gave a\n"
+         "                  sample or the delay varies by more than 5 ms\n"
          "\n"
          "Files:\n"
          "  PATH            each link an output made, removed when qxd ends\n"
@@ -103,8 +119,21 @@ ParseResult parse_options(std::span<const std::string> args, std::ostream& out,
       options.to_stdout = true;
       continue;
     }
+    if (name == "--chrony") {
+      // The path may be left out: the next argument is the path unless it is an option.
+      if (!value && i + 1 < args.size() && !args[i + 1].starts_with("-")) value = args[++i];
+      if (!value) value = kDefaultChronySocket;
+      if (value->empty()) return refuse("--chrony needs a path");
+      if (value->size() > unix_socket_path_limit()) {
+        return refuse("--chrony: a socket path holds at most " +
+                      std::to_string(unix_socket_path_limit()) + " bytes");
+      }
+      options.chrony = *value;
+      continue;
+    }
     if (name != "--port" && name != "--device" && name != "--baud" && name != "--nmea" &&
-        name != "--http" && name != "--raw" && name != "--log-dir") {
+        name != "--http" && name != "--raw" && name != "--log-dir" && name != "--calibrate" &&
+        name != "--week-floor") {
       return refuse((name.starts_with("-") ? "unknown option '" : "unexpected argument '") +
                     args[i] + "'");
     }
@@ -125,6 +154,19 @@ ParseResult parse_options(std::span<const std::string> args, std::ostream& out,
       std::string fault;
       options.http = parse_listen_address(*value, fault);
       if (!options.http) return refuse("--http takes [ADDR:]PORT, not '" + *value + "': " + fault);
+    } else if (name == "--week-floor") {
+      options.week_floor_ms = parse_week_floor(*value);
+      if (!options.week_floor_ms) {
+        return refuse("--week-floor takes a date YYYY-MM-DD from 1980 on, not '" + *value + "'");
+      }
+    } else if (name == "--calibrate") {
+      int seconds = 0;
+      const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), seconds);
+      if (ec != std::errc{} || end != value->data() + value->size() || seconds < kCalibrateMinS ||
+          seconds > kCalibrateMaxS) {
+        return refuse("--calibrate takes a number of seconds from 10 to 86400, not '" + *value + "'");
+      }
+      options.calibrate_s = seconds;
     } else if (value->empty()) {
       return refuse(name + " needs a path");
     } else if (name == "--device") {
@@ -141,7 +183,7 @@ ParseResult parse_options(std::span<const std::string> args, std::ostream& out,
   if (!options.has_output()) {
     return refuse(
         "no output: give at least one of --nmea PATH, --stdout, --raw PATH, --log-dir DIR, "
-        "--http PORT");
+        "--http PORT, --chrony [PATH], --calibrate SECONDS");
   }
   return {options, 0};
 }

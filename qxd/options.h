@@ -3,6 +3,7 @@
 // before anything is opened.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -21,10 +22,22 @@ struct Options {
   std::optional<std::string> raw;     // the receiver's bytes on a pty linked here
   std::optional<std::string> log_dir;  // day logs in this folder
   std::optional<ListenAddress> http;  // the web view, listening here
+  std::optional<std::string> chrony;  // time samples to chronyd's SOCK refclock socket here
+  std::optional<int> calibrate_s;     // measure the offset over this many epochs, then exit
+  // The floor of the week-rollover correction (UTC midnight of --week-floor DATE); none: the
+  // build date.
+  std::optional<std::int64_t> week_floor_ms;
 
   // True when at least one output is asked for.
-  bool has_output() const { return nmea || to_stdout || raw || log_dir || http; }
+  bool has_output() const {
+    return nmea || to_stdout || raw || log_dir || http || chrony || calibrate_s;
+  }
 };
+
+// Where chronyd's refclock socket is unless --chrony names another path.
+inline constexpr const char* kDefaultChronySocket = "/run/chrony.qx770.sock";
+inline constexpr int kCalibrateMinS = 10;
+inline constexpr int kCalibrateMaxS = 86400;
 
 struct ParseResult {
   std::optional<Options> options;  // set: run the daemon

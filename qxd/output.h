@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -48,6 +49,9 @@ struct EpochEvent {
   ByteView tracking;  // the 83 that closed it
   Arrival time_arrival;  // when the 82's last byte was read
   Arrival arrival;       // when the 83's last byte was read
+  // The measurement point of the second the epoch's 82 came in: when the first byte of its
+  // burst reached the host (burst_start.h). None when it was not measured; given to one epoch.
+  std::optional<std::chrono::system_clock::time_point> second_start = std::nullopt;
 };
 
 enum class LineEvent : std::uint8_t {
@@ -94,6 +98,8 @@ class Output {
 
   // A failed output that must end the daemon (standard output). Said on the log by the output.
   virtual bool fatal() const { return false; }
+  // An output whose work is done (a calibration): the daemon ends, status 0.
+  virtual bool done() const { return false; }
   // At the end of the run (a signal, or a fatal output): flush and close.
   virtual void finish() {}
 };

@@ -539,7 +539,11 @@ TEST_F(DaemonTest, ALineThatWakesForWholeFramesStillClosesEachEpochAtTheLast83By
   // wait) and stray bytes between frames.
   Bytes stream;
   std::vector<std::size_t> ends_of_83;  // the offset just past each 83 that closes an epoch
-  const auto add = [&](const Bytes& f) { stream.insert(stream.end(), f.begin(), f.end()); };
+  std::vector<std::size_t> frame_ends;  // and past every frame
+  const auto add = [&](const Bytes& f) {
+    stream.insert(stream.end(), f.begin(), f.end());
+    if (f.front() == '$') frame_ends.push_back(stream.size());
+  };
   for (int s = 0; s < 12; ++s) {
     add(test::msg81(s));
     add(test::msg82(s));
@@ -548,10 +552,13 @@ TEST_F(DaemonTest, ALineThatWakesForWholeFramesStillClosesEachEpochAtTheLast83By
     add(test::msg83());
     ends_of_83.push_back(stream.size());
     if (s % 3 != 0) add(test::msg84(4));
+    if (s == 9) add(test::announce(1));
   }
   std::size_t wakes = 0;
   std::uint64_t epochs = 0;
+  std::uint64_t frames = 0;
   std::vector<std::size_t> closed_at;
+  std::vector<std::size_t> frames_at;
   for (std::size_t i = 0; i < stream.size(); ++i) {
     if (!line.arrive(stream[i])) continue;
     ++wakes;
@@ -560,8 +567,13 @@ TEST_F(DaemonTest, ALineThatWakesForWholeFramesStillClosesEachEpochAtTheLast83By
       epochs = on_line.epochs();
       closed_at.push_back(i + 1);
     }
+    if (on_line.frames() != frames) {
+      frames = on_line.frames();
+      frames_at.push_back(i + 1);
+    }
   }
   EXPECT_EQ(closed_at, ends_of_83);  // each epoch as its 83's last byte came, not later
+  EXPECT_EQ(frames_at, frame_ends);  // and every frame, the short ones after an 83 too
   EXPECT_LT(wakes, stream.size() / 10) << "woken for nearly every byte";
   ::close(pipe_fds[0]);
   ::close(pipe_fds[1]);

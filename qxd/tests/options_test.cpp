@@ -75,6 +75,51 @@ TEST(QxdOptions, AcceptedFormsSetTheLineAndTheOutputs) {
   }
 }
 
+TEST(QxdOptions, TheTimeServiceOptions) {
+  struct Row {
+    const char* legend;
+    std::vector<std::string> args;
+    std::optional<std::string> chrony;
+    std::optional<int> calibrate;
+  } rows[] = {
+      {"the default socket", {"--chrony"}, "/run/chrony.qx770.sock", {}},
+      {"the default before another option", {"--chrony", "--stdout"}, "/run/chrony.qx770.sock", {}},
+      {"a path", {"--chrony", "/run/x.sock"}, "/run/x.sock", {}},
+      {"a path after =", {"--chrony=/run/x.sock"}, "/run/x.sock", {}},
+      {"calibration alone is an output", {"--calibrate", "30"}, {}, 30},
+      {"both", {"--calibrate=10", "--chrony", "s"}, "s", 10},
+  };
+  const Parsed floor = parse({"--stdout", "--week-floor", "2006-07-16"});
+  ASSERT_TRUE(floor.result.options);
+  EXPECT_EQ(floor.result.options->week_floor_ms, 1'153'008'000'000LL);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.legend);
+    const Parsed p = parse(row.args);
+    ASSERT_TRUE(p.result.options.has_value()) << p.err;
+    EXPECT_EQ(p.result.options->chrony, row.chrony);
+    EXPECT_EQ(p.result.options->calibrate_s, row.calibrate);
+  }
+  struct Bad {
+    std::vector<std::string> args;
+    const char* said;
+  } bad[] = {
+      {{"--calibrate", "9"}, "--calibrate takes a number of seconds from 10 to 86400, not '9'"},
+      {{"--calibrate", "86401"}, "--calibrate takes a number of seconds from 10 to 86400, not '86401'"},
+      {{"--calibrate", "30s"}, "--calibrate takes a number of seconds from 10 to 86400, not '30s'"},
+      {{"--calibrate"}, "--calibrate needs a value"},
+      {{"--chrony="}, "--chrony needs a path"},
+      {{"--stdout", "--week-floor", "2026-02-30"}, "--week-floor takes a date YYYY-MM-DD from 1980 on, not '2026-02-30'"},
+      {{"--chrony", std::string(108, 'x')}, "--chrony: a socket path holds at most 107 bytes"},
+  };
+  for (const Bad& row : bad) {
+    SCOPED_TRACE(row.said);
+    const Parsed p = parse(row.args);
+    EXPECT_FALSE(p.result.options);
+    EXPECT_EQ(p.result.exit_code, 2);
+    EXPECT_EQ(p.err.substr(0, p.err.find('\n')), std::string("qxd: ") + row.said);
+  }
+}
+
 TEST(QxdOptions, HelpAndVersionAreAnsweredAnywhere) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"--baud", "300", "--help"}}) {
@@ -94,8 +139,8 @@ TEST(QxdOptions, ABadCommandLineIsNamedWithWhereTheHelpIs) {
     std::vector<std::string> args;
     const char* said;
   } rows[] = {
-      {{}, "no output: give at least one of --nmea PATH, --stdout, --raw PATH, --log-dir DIR, --http PORT"},
-      {{"--port", "COM1"}, "no output: give at least one of --nmea PATH, --stdout, --raw PATH, --log-dir DIR, --http PORT"},
+      {{}, "no output: give at least one of --nmea PATH, --stdout, --raw PATH, --log-dir DIR, --http PORT, --chrony [PATH], --calibrate SECONDS"},
+      {{"--port", "COM1"}, "no output: give at least one of --nmea PATH, --stdout, --raw PATH, --log-dir DIR, --http PORT, --chrony [PATH], --calibrate SECONDS"},
       {{"--http", "localhost:80"},
        "--http takes [ADDR:]PORT, not 'localhost:80': not a numeric IPv4 or IPv6 address: localhost"},
       {{"--http", "80000"},

@@ -89,8 +89,9 @@ wait_bridge() {
   done
 }
 
-# The bridge in a terminal; the pane outlives it to keep its status.
-e2e_start bridge sh -c '"$0" --device "$1" --nmea "$2" & echo $! > qxd.pid; wait $!;
+# The bridge in a terminal; the pane outlives it to keep its status. The simulated dates are of
+# 2026: a week floor below them keeps them (the build date's floor would take them for a rollover).
+e2e_start bridge sh -c '"$0" --device "$1" --nmea "$2" --week-floor 2026-01-01 & echo $! > qxd.pid; wait $!;
   echo $? > qxd.status; sleep 60' "$E2E_BIN/qxd" "$rx_link" "$gps_link"
 wait_bridge "NMEA on /dev/pts/[0-9]+ \\(link $gps_link\\)"
 QXD_PID=$(cat "$E2E_WORK/qxd.pid")
