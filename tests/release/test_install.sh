@@ -28,6 +28,7 @@ expected_files() {  # expected_files PREFIX: the files an install into PREFIX wr
   echo "$prefix/lib/systemd/system/qxd.service"
   echo "$prefix/lib/sysusers.d/qxd.conf"
   if [ "$prefix" = usr ]; then echo "etc/default/qxd"; else echo "$prefix/etc/default/qxd"; fi
+  echo "$prefix/lib/systemd/system/chrony.service.d/qx770.conf"
 }
 
 files_in() { (cd "$1" && find . ! -type d | sed 's|^\./||' | sort); }

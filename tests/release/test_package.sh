@@ -33,6 +33,7 @@ for doc in "$QX_SOURCE_DIR"/docs/*.md; do
 done
 expected+=("usr/share/$PACKAGE/sample.alm" "usr/lib/systemd/system/qxd.service"
            "usr/lib/sysusers.d/qxd.conf" "etc/default/qxd")
+expected+=("usr/lib/systemd/system/chrony.service.d/qx770.conf")
 contents=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' <<<"$contents" | sort)
 same_lines "files of the package" "$(printf '%s\n' "${expected[@]}" | sort)" "$files"
