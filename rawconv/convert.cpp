@@ -10,6 +10,7 @@
 #include "gpx.h"
 #include "log_frame_scanner.h"
 #include "sentences.h"
+#include "week_rollover.h"
 
 namespace qx::rawconv {
 
@@ -66,6 +67,7 @@ ConvertResult convert_log(std::FILE* input, OutputFile& report, OutputFile& pvt,
       // The pairing check sees every epoch in order, so its offset is the same for all.
       std::optional<EpochFacts> facts;
       if (exporting || span != nullptr) facts = checked_facts(pairing, state);
+      if (facts && exports.week_floor_ms) apply_week_floor(*facts, *exports.week_floor_ms);
       if (span != nullptr) add_to_span(*span, gaps, *facts);
       char* report_line = report.reserve(kMaxLineLength);
       char* pvt_line = pvt.reserve(kMaxLineLength);

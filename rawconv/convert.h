@@ -36,6 +36,9 @@ struct Exports {
   OutputFile* gpx = nullptr;   // a GPX track of the epochs with a position
   std::string track_name;      // the GPX track's name (the log's file name)
   std::string creator;         // the GPX creator ("rawconv VERSION")
+  // A date before this (UTC, ms) is a week rollover of the receiver and is moved forward in
+  // the exports (week_rollover.h); none: dates as logged. The tables never change.
+  std::optional<std::int64_t> week_floor_ms;
 };
 
 // Writes the report header, then one line to each file per epoch of `input`, read from its

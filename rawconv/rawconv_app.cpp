@@ -15,6 +15,7 @@
 #include "program_info.h"
 #include "progress.h"
 #include "qx_version.h"
+#include "week_rollover.h"
 
 namespace qx::rawconv {
 
@@ -68,7 +69,7 @@ void message(std::ostream& err, std::string_view text, const std::string& name) 
 
 // The options rawconv knows. They may stand anywhere among the arguments; any other argument
 // that starts with '-' is refused, so a log named "-X" is given as "./-X".
-enum class Option { help, version, nmea, gpx, verbose };
+enum class Option { help, version, nmea, gpx, verbose, week_floor };
 struct OptionName {
   std::string_view name;
   Option option;
@@ -81,6 +82,7 @@ constexpr OptionName kOptions[] = {
     {"--gpx", Option::gpx},
     {"-v", Option::verbose},
     {"--verbose", Option::verbose},
+    {"--week-floor", Option::week_floor},
 };
 
 struct CommandLine {
@@ -91,21 +93,29 @@ struct CommandLine {
   bool verbose = false;  // one line about the log on standard output
   std::optional<std::string> file;  // the first argument that is not an option
   std::optional<std::string> refused;  // the first argument that looks like an unknown option
+  std::optional<std::int64_t> week_floor_ms;  // the exports' week-rollover floor
+  std::optional<std::string> fault;  // an option with a missing or bad value, said as is
 };
 
 CommandLine parse_command_line(std::span<const std::string> args) {
   CommandLine line;
-  for (const std::string& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
     if (arg.empty() || arg[0] != '-') {
       if (!line.file) line.file = arg;  // the arguments after it are ignored
       continue;
     }
+    std::optional<std::string> value;  // --week-floor=DATE
+    if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg.resize(eq);
+    }
     const OptionName* known = nullptr;
     for (const OptionName& option : kOptions) {
-      if (option.name == arg) known = &option;
+      if (option.name == arg && (!value || option.option == Option::week_floor)) known = &option;
     }
     if (known == nullptr) {
-      if (!line.refused) line.refused = arg;
+      if (!line.refused) line.refused = args[i];
     } else {
       switch (known->option) {
         case Option::help: line.help = true; break;
@@ -113,6 +123,16 @@ CommandLine parse_command_line(std::span<const std::string> args) {
         case Option::nmea: line.nmea = true; break;
         case Option::gpx: line.gpx = true; break;
         case Option::verbose: line.verbose = true; break;
+        case Option::week_floor:
+          if (!value && i + 1 < args.size()) value = args[++i];
+          if (!value) {
+            if (!line.fault) line.fault = "--week-floor needs a date";
+          } else if (const auto floor = parse_week_floor(*value)) {
+            line.week_floor_ms = floor;
+          } else if (!line.fault) {
+            line.fault = "--week-floor takes a date YYYY-MM-DD from 1980 on, not '" + *value + "'";
+          }
+          break;
       }
     }
   }
@@ -138,13 +158,17 @@ std::string usage() {
          "  --gpx         also write FILE.gpx: epochs with a position as a GPX 1.1 track\n"
          "  -v, --verbose print one line about the log: its epochs, their UTC span, the\n"
          "                gaps in time and the bytes skipped\n"
+         "  --week-floor DATE\n"
+         "                in the exports, a date before DATE (YYYY-MM-DD) is taken for a week\n"
+         "                rollover of the receiver's 10-bit week count and moved forward by\n"
+         "                whole 1024-week steps; the tables keep the dates as logged\n"
          "\n"
          "Files: reads FILE, writes FILE.OUT and FILE.PVT beside it, and FILE.nmea and\n"
          "FILE.gpx with their options, in the same pass (replaced if they exist).\n"
          "Environment: rawconv reads no environment variables.\n"
          "Exit status: 0 the whole log converted (also one without frames, which is said\n"
          "on standard error); 1 a file could not be opened, read or written; 2 an unknown\n"
-         "option.\n";
+         "option or a bad --week-floor.\n";
 }
 
 int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostream& out,
@@ -152,6 +176,9 @@ int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostrea
   const CommandLine line = parse_command_line(args);
   if (line.refused) {
     return cli::refuse_command_line("rawconv", "unknown option '" + *line.refused + "'", err);
+  }
+  if (line.fault && !line.help && !line.version) {
+    return cli::refuse_command_line("rawconv", *line.fault, err);
   }
   if (line.help) {
     out << usage() << std::flush;
@@ -207,6 +234,7 @@ int run_rawconv(std::span<const std::string> args, std::istream& in, std::ostrea
     exports.track_name = base_name(input.name);
     exports.creator = "rawconv " + std::string(kVersion);
   }
+  exports.week_floor_ms = line.week_floor_ms;
 
   std::optional<ProgressLine> progress;
   if (options.error_stream_is_terminal) {

@@ -120,6 +120,32 @@ TEST_F(ExportTest, CraftedLogsGiveTheirExactSentencesAndTrack) {
   }
 }
 
+TEST_F(ExportTest, AWeekFloorMovesTheExportsDatesAndLeavesTheTables) {
+  write_file(dir_ / "raw3.log", sample_log());
+  ASSERT_EQ(run("raw3.log --nmea --gpx").status, 0);
+  const std::string report = file("raw3.OUT");
+  const std::string pvt = file("raw3.PVT");
+  EXPECT_EQ(count(file("raw3.nmea"), ",150694,"), 3u);  // RMC's date as logged
+
+  // 1994-06-15 is before the floor: one rollover later it is 2014-01-29.
+  ASSERT_EQ(run("--week-floor 2000-01-01 raw3.log --nmea --gpx").status, 0);
+  EXPECT_EQ(file("raw3.OUT"), report);
+  EXPECT_EQ(file("raw3.PVT"), pvt);
+  EXPECT_EQ(count(file("raw3.nmea"), ",290114,"), 3u);
+  EXPECT_EQ(count(file("raw3.nmea"), ",29,01,2014,"), 3u);  // ZDA
+  EXPECT_EQ(count(file("raw3.gpx"), "<time>2014-01-29T01:02:0"), 3u);
+  // A floor the dates are not before changes nothing.
+  ASSERT_EQ(run("--week-floor=1994-06-15 raw3.log --nmea").status, 0);
+  EXPECT_EQ(count(file("raw3.nmea"), ",150694,"), 3u);
+
+  for (const char* bad : {"--week-floor 1994-02-30 raw3.log", "raw3.log --week-floor"}) {
+    SCOPED_TRACE(bad);
+    const Run r = run(bad);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("rawconv: --week-floor ", 0), 0u) << r.err;
+  }
+}
+
 TEST_F(ExportTest, AnExportThatDoesNotOpenOrIsTheInput) {
   write_file(dir_ / "DATA.LOG", sample_log());
   fs::create_directory(dir_ / "DATA.gpx");
