@@ -6,6 +6,7 @@
 #include "epoch_gaps.h"
 #include "epoch_pairing.h"
 #include "log_frame_scanner.h"
+#include "week_rollover.h"
 
 namespace qx::rawplot {
 
@@ -66,7 +67,8 @@ WalkResult walk_log(std::FILE* log, const TimeSelection& selection,
     ++result.frames;
     if (!add_to_epoch(epoch, *frame)) continue;
     ++result.epochs;
-    const EpochFacts facts = checked_facts(pairing, epoch);
+    EpochFacts facts = checked_facts(pairing, epoch);
+    if (selection.week_floor_ms) apply_week_floor(facts, *selection.week_floor_ms);
     if (!facts.utc) {
       ++result.without_utc;
       continue;
@@ -95,14 +97,15 @@ WalkResult walk_log(std::FILE* log, const TimeSelection& selection,
   return result;
 }
 
-std::optional<UtcSeconds> first_utc(std::FILE* log) {
+std::optional<UtcSeconds> first_utc(std::FILE* log, std::optional<std::int64_t> week_floor_ms) {
   std::clearerr(log);
   if (std::fseek(log, 0, SEEK_SET) != 0) return std::nullopt;
   LogFrameScanner scanner(log);
   Epoch epoch;
   while (const std::optional<LogFrameWalker::Frame> frame = scanner.next()) {
     if (!add_to_epoch(epoch, *frame)) continue;
-    const EpochFacts facts = epoch_facts(epoch);
+    EpochFacts facts = epoch_facts(epoch);
+    if (week_floor_ms) apply_week_floor(facts, *week_floor_ms);
     if (facts.utc) return utc_seconds(*facts.utc);
   }
   return std::nullopt;

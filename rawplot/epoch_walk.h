@@ -18,9 +18,11 @@
 namespace qx::rawplot {
 
 // The part of the log to draw: epochs whose UTC time lies in [from, to] (either end open).
+// Its dates are read with the week-rollover floor when one is given (week_rollover.h).
 struct TimeSelection {
   std::optional<UtcSeconds> from;
   std::optional<UtcSeconds> to;
+  std::optional<std::int64_t> week_floor_ms;  // --week-floor
   bool any() const { return from || to; }
   bool contains(UtcSeconds t) const { return (!from || t >= *from) && (!to || t <= *to); }
 };
@@ -58,7 +60,8 @@ WalkResult walk_log(std::FILE* log, const TimeSelection& selection,
                     const ReadProgress& progress = {});
 
 // The UTC time of the first epoch that has one, reading no further than it.
-std::optional<UtcSeconds> first_utc(std::FILE* log);
+std::optional<UtcSeconds> first_utc(std::FILE* log,
+                                    std::optional<std::int64_t> week_floor_ms = std::nullopt);
 
 // Seconds since 1970 of a UTC time from the exports' facts.
 UtcSeconds utc_seconds(const UtcFields& t);

@@ -9,6 +9,7 @@
 #include "program_info.h"
 #include "progress.h"
 #include "qx_version.h"
+#include "week_rollover.h"
 
 namespace qx::rawplot {
 
@@ -89,6 +90,10 @@ std::string usage() {
          "                   TIME is 2026-03-01T12:00:00Z (seconds and Z optional) or a\n"
          "                   time of day such as 12:00 or 23:59:30: its first time at or\n"
          "                   after the start of the log (for --to, after the --from time)\n"
+         "  --week-floor DATE\n"
+         "                   a date before DATE (YYYY-MM-DD) is a week rollover of the\n"
+         "                   receiver's 10-bit week count: moved forward by whole\n"
+         "                   1024-week steps (default: dates as logged)\n"
          "\n"
          "Files: reads FILE (a file, read three times: not a pipe); writes FILE.png,\n"
          "FILE.svg or FILE.pdf beside it, or PICTURE (replaced if it exists).\n"
@@ -117,7 +122,8 @@ CommandLine parse_command_line(std::span<const std::string> args) {
       value = arg.substr(eq + 1);
     }
     const bool takes_value = name == "-o" || name == "--output" || name == "--size" ||
-                             name == "--page" || name == "--from" || name == "--to";
+                             name == "--page" || name == "--from" || name == "--to" ||
+                             name == "--week-floor";
     if (takes_value && !value) {
       if (i + 1 == args.size()) {
         refuse("option '" + name + "' needs a value");
@@ -144,6 +150,8 @@ CommandLine parse_command_line(std::span<const std::string> args) {
       line.from = *value;
     else if (name == "--to")
       line.to = *value;
+    else if (name == "--week-floor")
+      line.week_floor = *value;
     else if (name == "--size") {
       if (!parse_size(*value, line.width, line.height))
         refuse("bad size '" + *value + "' (WIDTHxHEIGHT, 640x480 to 4000x4000)");
@@ -166,6 +174,10 @@ CommandLine parse_command_line(std::span<const std::string> args) {
 std::optional<TimeSelection> time_selection(const CommandLine& line, std::FILE* log,
                                             std::string& error) {
   TimeSelection selection;
+  if (line.week_floor && !(selection.week_floor_ms = parse_week_floor(*line.week_floor))) {
+    error = "bad date '" + *line.week_floor + "' for --week-floor (YYYY-MM-DD, from 1980 on)";
+    return std::nullopt;
+  }
   std::optional<TimeArgument> from, to;
   if (line.from && !(from = parse_time_argument(*line.from))) {
     error = "bad time '" + *line.from + "' for --from";
@@ -176,7 +188,7 @@ std::optional<TimeSelection> time_selection(const CommandLine& line, std::FILE* 
     return std::nullopt;
   }
   std::optional<UtcSeconds> start;
-  if ((from && from->time_of_day) || (to && to->time_of_day)) start = first_utc(log);
+  if ((from && from->time_of_day) || (to && to->time_of_day)) start = first_utc(log, selection.week_floor_ms);
   if (from) selection.from = from->resolve(start.value_or(0));
   if (to) selection.to = to->resolve(selection.from.value_or(start.value_or(0)));
   return selection;

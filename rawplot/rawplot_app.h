@@ -28,6 +28,7 @@ struct CommandLine {
   int width = 0, height = 0;          // --size; 0: the default
   std::optional<PaperSize> paper;     // --page
   std::optional<std::string> from, to;
+  std::optional<std::string> week_floor;  // --week-floor DATE
   std::optional<std::string> error;  // why the command line is refused (status 2)
 };
 // The command line read, and refused where its options do not agree (see picture_format and

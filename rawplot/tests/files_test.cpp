@@ -451,6 +451,9 @@ TEST_F(RawplotFiles, FromAndToAsDatesOrTimesOfDayAfterTheLogsStart) {
       {{"--from", "23:00", "--to", "01:00"}, noon + 11 * 3600, noon + 13 * 3600},  // over midnight
       {{"--from=2026-03-01T12:00:07Z", "--to", "2026-03-01 12:00:08"}, noon + 7, noon + 8},
       {{}, std::nullopt, std::nullopt},
+      // A floor after the log's dates: they are a week rollover, 7168 days later.
+      {{"--week-floor", "2030-01-01", "--from", "12:00:05"}, noon + 7168 * 86400 + 5, std::nullopt},
+      {{"--week-floor=2026-03-01", "--from", "12:00:05"}, noon + 5, std::nullopt},
   };
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(
       std::fopen((dir_ / "track.log").c_str(), "rb"), std::fclose);
@@ -468,6 +471,16 @@ TEST_F(RawplotFiles, FromAndToAsDatesOrTimesOfDayAfterTheLogsStart) {
   EXPECT_FALSE(time_selection(parse_command_line(std::vector<std::string>{"x", "--to", "25:00"}),
                               log.get(), error));
   EXPECT_EQ(error, "bad time '25:00' for --to");
+  EXPECT_FALSE(time_selection(
+      parse_command_line(std::vector<std::string>{"x", "--week-floor", "2026-02-29"}), log.get(), error));
+  EXPECT_EQ(error, "bad date '2026-02-29' for --week-floor (YYYY-MM-DD, from 1980 on)");
+  // The epochs walked take the moved dates too.
+  TimeSelection floored;
+  floored.week_floor_ms = (test::kMarch1 + 86400) * 1000;
+  std::vector<std::int64_t> times;
+  walk_log(log.get(), floored, [&times](const PlotEpoch& e) { times.push_back(e.utc); });
+  ASSERT_FALSE(times.empty());
+  EXPECT_EQ(times.front(), noon + 7168 * 86400);
   // The part drawn runs to the end and says which part it is.
   const Run r = run("track.log --from 12:00:05 --to 12:00:10 -o part.png");
   EXPECT_EQ(r.status, 0) << r.err;
