@@ -4,18 +4,26 @@
 
 namespace qx {
 
-bool apply_week_floor(EpochFacts& facts, std::int64_t floor_unix_ms) {
-  if (!facts.utc) return false;
-  UtcFields u = *facts.utc;
+UtcFields after_week_floor(const UtcFields& utc, std::int64_t floor_unix_ms) {
+  UtcFields u = utc;
   const bool leap = u.second == 60;
   if (leap) u.second = 59;
   const std::int64_t at = unix_ms_from_fields(u);
   const std::int64_t moved = after_week_rollover(at, floor_unix_ms);
-  if (moved == at) return false;
+  if (moved == at) return utc;
   UtcFields out = utc_fields(moved);
   if (leap) out.second = 60;
-  facts.utc = out;
-  return true;
+  out.millisecond = utc.millisecond;
+  return out;
+}
+
+bool apply_week_floor(EpochFacts& facts, std::int64_t floor_unix_ms) {
+  if (!facts.utc) return false;
+  const UtcFields moved = after_week_floor(*facts.utc, floor_unix_ms);
+  const bool changed = moved.year != facts.utc->year || moved.month != facts.utc->month ||
+                       moved.day != facts.utc->day;
+  facts.utc = moved;
+  return changed;
 }
 
 std::optional<std::int64_t> parse_week_floor(std::string_view date) {

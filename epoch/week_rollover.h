@@ -18,6 +18,8 @@ namespace qx {
 // Moves facts.utc forward while it is before `floor_unix_ms`. True when it moved. A leap second
 // (second 60) stays the leap second of the moved date.
 bool apply_week_floor(EpochFacts& facts, std::int64_t floor_unix_ms);
+// The same for UTC fields alone.
+UtcFields after_week_floor(const UtcFields& utc, std::int64_t floor_unix_ms);
 
 // "YYYY-MM-DD" (a real date, years 1980..9999) as the instant of its UTC midnight; else none.
 std::optional<std::int64_t> parse_week_floor(std::string_view date);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "epoch_facts.h"
+#include "week_rollover.h"
 #include "frame.h"
 #include "frame_reader.h"
 
@@ -179,7 +180,8 @@ void DayLogOutput::frame(const FrameEvent& event) {
   add_to_epoch(view_, bytes);
   const std::uint8_t type = bytes[4];
   if (type == 0x82 && bytes.size() == kMsg82Total) {
-    if (const std::optional<UtcFields> utc = epoch_utc(view_)) {
+    if (std::optional<UtcFields> utc = epoch_utc(view_)) {
+      if (week_floor_ms_) utc = after_week_floor(*utc, *week_floor_ms_);
       receiver_date_ = CivilDate{utc->year, utc->month, utc->day};
     } else {
       receiver_date_.reset();

@@ -66,7 +66,10 @@ class DayFile {
 
 class DayLogOutput : public Output {
  public:
-  DayLogOutput(std::string dir, std::ostream& log) : file_(std::move(dir), log) {}
+  // `week_floor_ms`: an 82 date before it is a week rollover, moved forward (week_rollover.h).
+  DayLogOutput(std::string dir, std::ostream& log,
+               std::optional<std::int64_t> week_floor_ms = std::nullopt)
+      : file_(std::move(dir), log), week_floor_ms_(week_floor_ms) {}
 
   void frame(const FrameEvent& event) override;
   // A lost line: the held frames go by the date known (the next ones may be of another run).
@@ -88,6 +91,7 @@ class DayLogOutput : public Output {
                     std::chrono::steady_clock::time_point now);
 
   DayFile file_;
+  std::optional<std::int64_t> week_floor_ms_;
   Epoch view_;  // the frames so far, for the 82's UTC (the 84 and 85 tell a local time's offset)
   std::optional<CivilDate> receiver_date_;  // of the latest 82, when it had one
   bool holding_ = true;  // at the start or after an 83: the frames wait for the next 82

@@ -51,6 +51,11 @@ struct Outputs {
   }
 };
 
+// The floor of the week-rollover correction: --week-floor, else the day of the build.
+std::optional<std::int64_t> week_floor(const Options& options) {
+  return options.week_floor_ms ? options.week_floor_ms : qx::parse_week_floor(qx::kBuildDate);
+}
+
 // The user the daemon runs as, for the log.
 std::string user_name() {
   if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr) return entry->pw_name;
@@ -89,7 +94,7 @@ Outputs make_outputs(const Options& options, const std::function<bool()>& stoppi
     outputs.add(std::move(web), "web view on " + url);
   }
   if (options.log_dir) {
-    outputs.add(std::make_unique<DayLogOutput>(*options.log_dir, std::cerr),
+    outputs.add(std::make_unique<DayLogOutput>(*options.log_dir, std::cerr, week_floor(options)),
                 "day logs in " + *options.log_dir);
   }
   if (options.chrony) {
@@ -128,8 +133,7 @@ int run(const Options& options, qx::SignalHandlers& signals) {
   settings.port_number = options.port_number;
   settings.baud = options.baud;
   DaemonParts parts{port, settings, device, outputs.pointers(), std::cerr};
-  parts.week_floor_ms = options.week_floor_ms ? options.week_floor_ms
-                                              : qx::parse_week_floor(qx::kBuildDate);
+  parts.week_floor_ms = week_floor(options);
   Daemon daemon(std::move(parts));
   const bool ran =
       run_daemon(daemon, signals.wake_fd(), stopping, [&signals] { signals.drain_wake(); });

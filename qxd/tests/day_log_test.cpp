@@ -113,6 +113,24 @@ TEST_F(DayLogTest, WithoutADateFromTheReceiverTheHostClocksDateHolds) {
   EXPECT_EQ(file_bytes(day("2026-02-28")), joined({stream, test::msg81(11), test::msg83()}));
 }
 
+TEST_F(DayLogTest, A1024WeekOldDateGoesToTheDayItStandsFor) {
+  DayLogOutput floored(dir.path().string(), log, 1'767'225'600'000LL);  // a floor of 2026-01-01
+  Daemon on_floor{{port, {}, "/dev/ttyS0", {&floored}, log, [this] { return now; },
+                   [this] { return wall; }}};
+  on_floor.start();
+  Bytes old = test::msg82(43200);
+  test::put_be(old, 6, 2006, 2);  // 2026-03-01 less 7168 days: 2006-07-16
+  old[8] = 7;
+  old[9] = 16;
+  old = test::sealed(old);
+  const Bytes stream = joined({test::msg81(43200), old, test::msg83()});
+  port.feed(stream);
+  ASSERT_TRUE(on_floor.step());
+  on_floor.finish();
+  EXPECT_EQ(file_bytes(day("2026-03-01")), stream);
+  EXPECT_FALSE(fs::exists(day("2006-07-16")));
+}
+
 TEST_F(DayLogTest, ARestartCutsATornFrameAndAppendsAndLeavesAForeignTailAlone) {
   const Bytes before = test::second_of(100);
   const Bytes whole = test::msg81(101);

@@ -58,7 +58,8 @@ class Qxd {
     }
     posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    args.insert(args.begin(), QXD_BINARY);
+    // The simulated dates are of 2026: a week floor below them keeps them as they are.
+    args.insert(args.begin(), {QXD_BINARY, "--week-floor", "2026-01-01"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -116,8 +116,10 @@ class WebRunTest : public ::testing::Test {
     start_rxsim();
     ASSERT_TRUE(wait_until([&] { return std::filesystem::is_symlink(dir_ / "com1"); }));
     qxd_ = std::make_unique<Child>(QXD_BINARY,
+                                   // A week floor below the simulated 2026 keeps its dates.
                                    std::vector<std::string>{"--device", dir_ / "com1", "--http",
-                                                            "0", "--stdout"},
+                                                            "0", "--stdout", "--week-floor",
+                                                            "2026-01-01"},
                                    dir_ / "qxd.out", dir_ / "qxd.err");
     const std::string said = "web view on http://127.0.0.1:";
     ASSERT_TRUE(wait_until([&] { return qxd_->err().find(said) != std::string::npos; }))
