@@ -78,7 +78,7 @@ ParseResult parse_options(const std::vector<std::string>& args, std::ostream& ou
       "  rxsim --link ./com1 --time 2026-03-01T12:00:00Z --speed 25 --heading 90\n"
       "  rxsim --link ./com1 --corrupt 0.001 --garbage 0.05 --hangup-after 30\n"
       "  rxsim --link ./com1 --replay raw0.log --pace 2\n"
-      "  rxsim --link ./com1 --latency 0.25    (a time source 250 ms late, for measuring)\n"
+      "  rxsim --link ./com1 --latency 0.25    (each second 250 ms late)\n"
       "  rxsim --write-log test.log --epochs 600 --drop 0.01\n"
       "Stopping: Ctrl-C, SIGTERM or SIGHUP ends it cleanly (the link removed); one\n"
       "started with & in a shell stops with  kill %1  (or  kill PID  with the PID that\n"
