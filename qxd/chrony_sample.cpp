@@ -51,10 +51,11 @@ SockRecord encode_sock_sample(WallTime host, double offset_s) {
 
 SampleRefusal sample_refusal(const EpochFacts& facts, bool paired,
                              std::span<const std::uint8_t> time_frame, bool measured) {
+  // A rejected pairing takes the fix away too: it is said as what it is.
+  if (!paired) return SampleRefusal::mispaired;
   if (facts.fix.kind != FixKind::fix_2d && facts.fix.kind != FixKind::fix_3d) {
     return SampleRefusal::no_fix;
   }
-  if (!paired) return SampleRefusal::mispaired;
   if (time_frame.size() < 14 || time_frame[5] != 1) return SampleRefusal::not_utc;
   if ((time_frame[13] & kTimeFromReceiver) != 0) return SampleRefusal::receiver_clock;
   if ((time_frame[13] & kNoUtcCorrection) != 0) return SampleRefusal::no_utc_correction;

@@ -6,7 +6,7 @@
 // pulse flag (0: a full time sample), the leap indicator (0), padding, and the magic 0x534f434b.
 //
 // An epoch gives a sample only when every condition holds, so chronyd is never handed a wrong
-// second: a 2D or 3D fix (the epoch's fix rule); a sound 81/82 pairing; an 82 that carries UTC
+// second: a sound 81/82 pairing (epoch_pairing.h); a 2D or 3D fix (the epoch's fix rule); an 82 that carries UTC
 // (time kind 1) from the satellites (byte 13 bit 0 clear) with a UTC correction (bit 2 clear:
 // after a cold start the receiver can give GPS time, 18 s off); a known date, not in a leap
 // second; and a measured point (the start of the second's burst).
@@ -35,8 +35,8 @@ SockRecord encode_sock_sample(WallTime host, double offset_s);
 
 enum class SampleRefusal : std::uint8_t {
   none,               // a sample
-  no_fix,             // no 2D or 3D fix
   mispaired,          // the 81 and 82 are not of one second
+  no_fix,             // no 2D or 3D fix
   not_utc,            // the 82 carries local time (or an unknown kind)
   receiver_clock,     // byte 13 bit 0: the time comes from the receiver's clock
   no_utc_correction,  // byte 13 bit 2: no UTC correction (GPS time)

@@ -6,7 +6,7 @@ namespace qx::qxd {
 
 EpochSample epoch_sample(const EpochEvent& event) {
   EpochSample sample;
-  sample.refusal = sample_refusal(event.facts, /*paired=*/true, event.time,
+  sample.refusal = sample_refusal(event.facts, !event.facts.mispaired, event.time,
                                   event.second_start.has_value());
   if (sample.refusal != SampleRefusal::none) return sample;
   sample.utc_ms = *receiver_utc_ms(event.facts);

@@ -69,6 +69,7 @@ TEST(SockSample, AnEpochGivesASampleOnlyWhenEveryConditionHolds) {
       {"no fix", FixKind::none, true, 1, 0x00, true, false, true, SampleRefusal::no_fix},
       {"dead reckoning", FixKind::dead_reckoning, true, 1, 0x00, true, false, true, SampleRefusal::no_fix},
       {"81 and 82 of two seconds", FixKind::fix_3d, false, 1, 0x00, true, false, true, SampleRefusal::mispaired},
+      {"mispaired, its fix dropped", FixKind::none, false, 1, 0x00, true, false, true, SampleRefusal::mispaired},
       {"local time", FixKind::fix_3d, true, 2, 0x00, true, false, true, SampleRefusal::not_utc},
       {"an unknown time kind", FixKind::fix_3d, true, 0, 0x00, true, false, true, SampleRefusal::not_utc},
       {"time from the receiver's clock", FixKind::fix_3d, true, 1, 0x01, true, false, true, SampleRefusal::receiver_clock},

@@ -31,6 +31,7 @@ const WallTime kNoonWall{std::chrono::seconds(1'772'366'400)};
 struct Second {
   int second_of_day = kNoon;
   std::uint8_t fix_flags = 0x00;    // 81 byte 6
+  int fix_late = 0;                 // the 81 of this many seconds before the 82's
   std::uint8_t mode = 4;            // 84 receiver mode
   std::uint8_t time_kind = 1;       // 82 byte 5
   std::uint8_t time_flags = 0x00;   // 82 byte 13
@@ -38,7 +39,7 @@ struct Second {
   std::uint8_t month = 3, day = 1;
 
   Bytes bytes() const {
-    Bytes fix = test::msg81(second_of_day);
+    Bytes fix = test::msg81(second_of_day - fix_late);
     fix[6] = fix_flags;
     Bytes time = test::msg82(second_of_day);
     time[5] = time_kind;
@@ -140,22 +141,26 @@ TEST(QxdTime, ASampleOnlyWhenEveryConditionHolds) {
     const char* said;
   };
   const Case cases[] = {
-      {"every condition holds", {kNoon + 1}, false, true, ""},
-      {"no fix", {kNoon + 1, 0x02, 1}, false, false, "no 2D or 3D fix"},
-      {"local time", {kNoon + 1, 0, 4, 2}, false, false, "local time"},
-      {"the receiver's own clock", {kNoon + 1, 0, 4, 1, 0x01}, false, false, "receiver's clock"},
-      {"no UTC correction: GPS time", {kNoon + 1, 0, 4, 1, 0x04}, false, false, "no UTC correction"},
-      {"no date", {kNoon + 1, 0, 4, 1, 0, 0}, false, false, "no date"},
-      {"no quiet spell before the burst", {kNoon + 1}, true, false, "start of the second was not seen"},
+      {"every condition holds", {kNoon + 3}, false, true, ""},
+      {"no fix", {kNoon + 3, 0x02, 0, 1}, false, false, "no 2D or 3D fix"},
+      {"the 81 of the second before", {kNoon + 3, 0, 1}, false, false, "different seconds"},
+      {"local time", {kNoon + 3, 0, 0, 4, 2}, false, false, "local time"},
+      {"the receiver's own clock", {kNoon + 3, 0, 0, 4, 1, 0x01}, false, false, "receiver's clock"},
+      {"no UTC correction: GPS time", {kNoon + 3, 0, 0, 4, 1, 0x04}, false, false, "no UTC correction"},
+      {"no date", {kNoon + 3, 0, 0, 4, 1, 0, 0}, false, false, "no date"},
+      {"no quiet spell before the burst", {kNoon + 3}, true, false, "start of the second was not seen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
     Rig rig;
     UnixDatagramReceiver chronyd(rig.path);
-    rig.burst({kNoon});
-    ASSERT_EQ(chronyd.receive(0).size(), 40u);
+    // Three sound seconds first: the pairing check learns the offset of 81 and 82 from them.
+    for (int s = 0; s < 3; ++s) {
+      rig.burst({kNoon + s});
+      ASSERT_EQ(chronyd.receive(0).size(), 40u);
+    }
     if (c.between_bursts_busy) {
-      for (int ms = 300; ms < 1250; ms += 50) rig.arrive({'x'}, kNoonWall + std::chrono::milliseconds(ms));
+      for (int ms = 2300; ms < 3250; ms += 50) rig.arrive({'x'}, kNoonWall + std::chrono::milliseconds(ms));
     }
     rig.burst(c.second);
     EXPECT_EQ(chronyd.receive(0).size(), c.sample ? 40u : 0u);
