@@ -41,9 +41,9 @@ void WebFeed::frame(FrameResult result, SteadyTime now) {
   }
 }
 
-void WebFeed::epoch(const Epoch& epoch, SteadyTime now) {
+void WebFeed::epoch(const Epoch& epoch, const EpochFacts& facts, SteadyTime now) {
   epochs_.fetch_add(1, kRelaxed);
-  push(FeedItem{FeedItem::Kind::epoch, now, epoch});
+  push(FeedItem{FeedItem::Kind::epoch, now, epoch, facts});
 }
 
 void WebFeed::line_lost(SteadyTime now) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "epoch_facts.h"
 #include "receiver_epoch.h"
 
 namespace qx::qxd {
@@ -36,7 +37,8 @@ struct FeedItem {
   enum class Kind : std::uint8_t { epoch, line_lost };
   Kind kind = Kind::epoch;
   SteadyTime at{};
-  Epoch epoch{};  // Kind::epoch only
+  Epoch epoch{};        // Kind::epoch only
+  EpochFacts facts{};  // its facts as the daemon checked them (the 81/82 pairing included)
 };
 
 class WebFeed {
@@ -52,7 +54,7 @@ class WebFeed {
   // The receiver's side.
   void bytes(std::size_t count);
   void frame(FrameResult result, SteadyTime now);
-  void epoch(const Epoch& epoch, SteadyTime now);
+  void epoch(const Epoch& epoch, const EpochFacts& facts, SteadyTime now);
   // The port failed (a read error, a hang-up): said on the page at once, not after the silence.
   void line_lost(SteadyTime now);
 

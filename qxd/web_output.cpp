@@ -18,7 +18,7 @@ void WebOutput::frame_dropped(bool overflow) {
   feed_.frame(overflow ? FrameResult::overflow : FrameResult::bad, std::chrono::steady_clock::now());
 }
 
-void WebOutput::epoch(const EpochEvent& event) { feed_.epoch(event.epoch, event.arrival.steady); }
+void WebOutput::epoch(const EpochEvent& event) { feed_.epoch(event.epoch, event.facts, event.arrival.steady); }
 
 void WebOutput::line(LineEvent event) {
   if (event == LineEvent::lost) feed_.line_lost(std::chrono::steady_clock::now());

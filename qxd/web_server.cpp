@@ -297,7 +297,7 @@ void WebServer::Impl::take_feed(SteadyTime now) {
   for (FeedItem& item : feed_.take()) {
     switch (item.kind) {
       case FeedItem::Kind::epoch:
-        broadcast(event_text("epoch", state_.add_epoch(item.epoch, item.at)), now);
+        broadcast(event_text("epoch", state_.add_epoch(item.epoch, item.facts, item.at)), now);
         break;
       case FeedItem::Kind::line_lost:
         if (auto text = state_.port_lost(item.at)) broadcast(event_text("line", *text), now);

@@ -148,9 +148,12 @@ milliseconds silence_limit(const Epoch& latest) {
 }
 
 std::string WebState::add_epoch(const Epoch& epoch, SteadyTime at) {
+  return add_epoch(epoch, epoch_facts(epoch), at);
+}
+
+std::string WebState::add_epoch(const Epoch& epoch, const EpochFacts& facts, SteadyTime at) {
   latest_ = epoch;
   latest_at_ = at;
-  const EpochFacts facts = epoch_facts(epoch);
   latest_json_ = epoch_json(epoch, facts, ++seq_);
   switch (facts.fix.kind) {
     case FixKind::fix_2d: ++fixes_2d_; break;

@@ -38,7 +38,10 @@ class WebState {
 
   explicit WebState(SteadyTime started) : started_(started) {}
 
-  // An epoch came at `at`: the text of its event (the epoch object).
+  // An epoch came at `at` with the facts the daemon wrote for it (a pairing it rejected has no
+  // fix, so no track point): the text of its event (the epoch object).
+  std::string add_epoch(const Epoch& epoch, const EpochFacts& facts, SteadyTime at);
+  // The same with the epoch's own facts (no pairing check).
   std::string add_epoch(const Epoch& epoch, SteadyTime at);
   // The daemon lost its port: the line event when the state changes. Up again with the next
   // good frame.

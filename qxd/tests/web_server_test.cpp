@@ -45,10 +45,14 @@ class WebServerTest : public ::testing::Test {
     return c;
   }
 
-  void good_epoch(int second) {
+  // `rejected`: the daemon's pairing check took the fix away (its facts have none).
+  void good_epoch(int second, bool rejected = false) {
     const SteadyTime now = std::chrono::steady_clock::now();
     feed_.frame(FrameResult::good, now);
-    feed_.epoch(test::fix_epoch(second), now);
+    const Epoch e = test::fix_epoch(second);
+    EpochFacts facts = epoch_facts(e);
+    if (rejected) drop_fix(facts);
+    feed_.epoch(e, facts, now);
   }
 
   std::string metric(const std::string& name) {
@@ -110,6 +114,18 @@ TEST_F(WebServerTest, ServesThePageAndTheDataWithTheirTypesAndHeaders) {
   EXPECT_EQ(header_of(events.received(), "Content-Type"), "text/event-stream");
   EXPECT_EQ(header_of(events.received(), "Cache-Control"), "no-store");
   EXPECT_EQ(header_of(events.received(), "Content-Security-Policy"), "default-src 'self'");
+}
+
+TEST_F(WebServerTest, TheFactsTheDaemonCheckedAreShownNotTheEpochsOwn) {
+  auto c = open_stream();
+  good_epoch(1);
+  good_epoch(2, true);  // a stale 81 paired with a later 82
+  ASSERT_TRUE(c->read_until("\"seq\":2,"));
+  const json state = json::parse(body_of(http_get(port_, "/state")));
+  EXPECT_EQ(state["epoch"]["fix"], "none");
+  EXPECT_TRUE(state["epoch"]["lat_deg"].is_null());
+  EXPECT_EQ(json::parse(body_of(http_get(port_, "/track")))["points"], 1) << "no point for it";
+  EXPECT_EQ(metric("qxd_fixes_total{kind=\"3d\"}"), "1");
 }
 
 TEST_F(WebServerTest, OnlyTheFixedPathsAndMethodsAreAnswered) {
