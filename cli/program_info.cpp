@@ -66,16 +66,4 @@ std::string wrap_words(std::string_view text, std::size_t width) {
   return wrapped;
 }
 
-std::vector<std::string> lines_wider_than(std::string_view text, std::size_t columns) {
-  std::vector<std::string> wide;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    if (line.size() > columns) wide.emplace_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return wide;
-}
-
 }  // namespace qx::cli

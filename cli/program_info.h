@@ -16,7 +16,8 @@ namespace qx::cli {
 // The exit status of a command line that a program refuses.
 inline constexpr int kStatusBadUsage = 2;
 
-// Every --help answer fits a terminal of this many columns.
+// Every --help answer fits a terminal of this many columns (the release tests check each
+// installed program's).
 inline constexpr std::size_t kHelpColumns = 80;
 
 // The --version text: "NAME (qx770-tools) VERSION" and a line end.
@@ -40,8 +41,5 @@ int refuse_command_line(std::string_view program, std::string_view reason, std::
 // `text` broken at spaces into lines of at most `width` columns, joined by '\n' (no final line
 // end); a word longer than `width` stands alone on its line.
 std::string wrap_words(std::string_view text, std::size_t width);
-
-// The lines of `text` wider than `columns` (each without its line end): none for a help answer.
-std::vector<std::string> lines_wider_than(std::string_view text, std::size_t columns);
 
 }  // namespace qx::cli

@@ -95,14 +95,5 @@ TEST(ProgramInfo, WrapWordsBreaksAtSpacesWithinTheWidth) {
   }
 }
 
-TEST(ProgramInfo, LinesWiderThanTheColumns) {
-  const std::string eighty(80, 'a');
-  const std::string wider(81, 'b');
-  EXPECT_TRUE(lines_wider_than("", 80).empty());
-  EXPECT_TRUE(lines_wider_than(eighty + "\n" + eighty + "\n\n", 80).empty());
-  EXPECT_EQ(lines_wider_than("x\n" + wider + "\n" + eighty + "\n" + wider, 80),
-            (std::vector<std::string>{wider, wider}));
-}
-
 }  // namespace
 }  // namespace qx::cli
