@@ -32,11 +32,13 @@ bool GapRule::step(std::int64_t time_ms) {
   if (!have_previous_) {
     have_previous_ = true;
     previous_ = time_ms;
+    last_step_ = 0;
     return false;
   }
   std::int64_t step = time_ms - previous_;
   if (step < -kWeekMs / 2) step += kWeekMs;
   previous_ = time_ms;
+  last_step_ = step;
   if (step < 0) return true;
   const bool gap = count_ > 0 && step > 3 * median_ms() && step >= kMinimumGapMs;
   add_interval(step);

@@ -33,6 +33,10 @@ class GapRule {
   // The median of the steps so far in milliseconds, 0 before the first.
   std::int64_t median_ms() const;
 
+  // The step that the latest step() took, in milliseconds (the week's rollover undone, negative
+  // for a step back); 0 when that point had no point before it.
+  std::int64_t last_step_ms() const { return last_step_; }
+
  private:
   void add_interval(std::int64_t ms);
 
@@ -41,6 +45,7 @@ class GapRule {
   std::size_t count_ = 0;
   std::size_t next_ = 0;
   std::int64_t previous_ = 0;
+  std::int64_t last_step_ = 0;
   bool have_previous_ = false;
 };
 

@@ -104,24 +104,11 @@ std::string GpxTrack::header(std::string_view track_name, std::string_view creat
 
 char* GpxTrack::add(const Epoch& epoch, const EpochFacts& f, char* out) {
   TextOut text(out);
-  if (f.mispaired) return text.end();  // no point, and none of the gap rule either
-  if (!f.position) {
-    if (in_segment_) text.put("    </trkseg>\n");
-    in_segment_ = false;
-    gaps_.reset();
-    return text.end();
-  }
-  if (in_segment_ && epoch.tow == last_tow_) return text.end();
-  last_tow_ = epoch.tow;
-  const std::optional<std::int64_t> time = clock_.time_ms(epoch, f);
-  const bool gap = time && gaps_.step(*time);
-  if (in_segment_ && gap) {
-    text.put("    </trkseg>\n");
-    in_segment_ = false;
-  }
-  if (!in_segment_) {
+  const TrackStep step = runs_.add(epoch, f);
+  if (step.closes) text.put("    </trkseg>\n");
+  if (!step.point) return text.end();
+  if (step.opens) {
     text.put("    <trkseg>\n");
-    in_segment_ = true;
     ++segments_;
   }
   text.put("      <trkpt lat=\"").fixed(f.position->latitude_deg, 7);
@@ -140,8 +127,8 @@ char* GpxTrack::add(const Epoch& epoch, const EpochFacts& f, char* out) {
 
 std::string GpxTrack::footer() {
   std::string text;
-  if (in_segment_) text += "    </trkseg>\n";
-  in_segment_ = false;
+  if (runs_.in_segment()) text += "    </trkseg>\n";
+  runs_ = TrackSegmenter();
   return text + "  </trk>\n</gpx>\n";
 }
 

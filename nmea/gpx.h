@@ -1,6 +1,6 @@
 // Epochs as a GPX 1.1 track: one <trk> named after the log, a <trkseg> for each run of points
-// without a gap (the shared gap rule on the log's one clock, epoch_gaps.h) or a loss of fix
-// between them, and a <trkpt> for each epoch with a position (epoch_facts.h), with its children
+// without a gap (the shared gap rule on the log's one clock) or a loss of fix between them (the
+// runs of track_segments.h), and a <trkpt> for each epoch with a position (epoch_facts.h), with its children
 // in the schema's order: ele (on 2D fixes too), time (ISO 8601 UTC; none without a date), fix
 // (2d, 3d, dgps with RTCM corrections; left out for dead reckoning, which the schema has no word
 // for), sat, hdop, vdop, pdop. What the epoch does not give has no element. An epoch that
@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "epoch_facts.h"
-#include "epoch_gaps.h"
 #include "receiver_epoch.h"
+#include "track_segments.h"
 
 namespace qx::nmea {
 
@@ -42,10 +42,7 @@ class GpxTrack {
   std::uint64_t segments() const { return segments_; }
 
  private:
-  GapRule gaps_;
-  TrackClock clock_;
-  bool in_segment_ = false;
-  std::int32_t last_tow_ = 0;
+  TrackSegmenter runs_;
   std::uint64_t points_ = 0;
   std::uint64_t segments_ = 0;
 };

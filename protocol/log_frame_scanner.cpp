@@ -109,6 +109,7 @@ std::optional<LogFrameWalker::Frame> LogFrameWalker::hunt_in_block() {
     const std::uint16_t length = read_be16(data + start + 2);
     if (!is_log_frame_length(length)) {  // hunting resumes after the four header bytes
       pos_ = start + kHeaderSize;
+      ++bad_length_;
       continue;
     }
     const std::size_t total = std::size_t{length} + kFrameOverhead;
@@ -119,6 +120,7 @@ std::optional<LogFrameWalker::Frame> LogFrameWalker::hunt_in_block() {
     }
     pos_ = start + total;
     if (frame_is_sound(data + start, total)) return Frame(data + start, total);
+    ++bad_checksum_;
   }
   return std::nullopt;
 }
@@ -145,6 +147,7 @@ std::optional<LogFrameWalker::Frame> LogFrameWalker::continue_split() {
       const std::uint16_t length = read_be16(held_.data() + 2);
       if (!is_log_frame_length(length)) {
         state_ = State::hunt;
+        ++bad_length_;
         return std::nullopt;
       }
       total_ = std::size_t{length} + kFrameOverhead;
@@ -157,6 +160,7 @@ std::optional<LogFrameWalker::Frame> LogFrameWalker::continue_split() {
   if (have_ < total_) return std::nullopt;
   state_ = State::hunt;
   if (frame_is_sound(held_.data(), total_)) return Frame(held_.data(), total_);
+  ++bad_checksum_;
   return std::nullopt;
 }
 

@@ -44,6 +44,12 @@ class LogFrameWalker {
   // At the end of the stream these are dropped: a frame cut by the end of the file is not valid.
   std::size_t pending() const;
 
+  // What the walk rejected so far: "$$" headers whose length field is none of the five, and
+  // frames of an accepted length whose checksum or line feed is wrong. A frame cut by the end of
+  // the stream is neither (it is pending()).
+  std::uint64_t bad_length() const { return bad_length_; }
+  std::uint64_t bad_checksum() const { return bad_checksum_; }
+
  private:
   enum class State : std::uint8_t { hunt, after_sync, collect };
 
@@ -57,6 +63,8 @@ class LogFrameWalker {
   std::array<std::uint8_t, kMsg86Total> held_{};  // the largest accepted frame
   std::size_t have_ = 0;                          // bytes in held_
   std::size_t total_ = 0;  // T of the held frame; 0 while its length field is incomplete
+  std::uint64_t bad_length_ = 0;
+  std::uint64_t bad_checksum_ = 0;
 };
 
 // Yields the valid frames of a file opened for reading, one at a time, reading it in large

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "epoch_facts.h"
 #include "epoch_gaps.h"
 #include "test_frames.h"
+#include "track_segments.h"
 
 namespace qx {
 namespace {
@@ -201,6 +205,19 @@ TEST(GapRule, OverThreeMediansAndAtLeastFiveSeconds) {
   EXPECT_EQ(gaps_at({0, 1000, 2000, 2000, 3000}), V{}) << "a repeated time";
 }
 
+TEST(GapRule, GivesTheLengthOfEachStep) {
+  GapRule rule;
+  const std::vector<std::pair<std::int32_t, std::int64_t>> points = {
+      {604799000, 0}, {1000, 2000}, {31000, 30000}, {21000, -10000}};
+  for (const auto& [time, step] : points) {
+    rule.step(time);
+    EXPECT_EQ(rule.last_step_ms(), step) << time;
+  }
+  rule.reset();
+  rule.step(50000);
+  EXPECT_EQ(rule.last_step_ms(), 0) << "no point before after a reset";
+}
+
 TEST(GapRule, TakesANewRateAfterHalfTheWindow) {
   GapRule rule;
   std::int32_t t = 0;
@@ -213,6 +230,50 @@ TEST(GapRule, TakesANewRateAfterHalfTheWindow) {
   rule.reset();
   EXPECT_FALSE(rule.step(t += 3600000)) << "after a loss of fix the next point starts afresh";
   EXPECT_TRUE(rule.step(t += 3600000));
+}
+
+// The runs of a track as letters, one group per epoch: C a run ends (G at a gap), O a run opens,
+// P a point; "-" for an epoch that adds nothing. -1 stands for an epoch without a position, -2
+// for one whose pairing the check rejected; the others have a position and no UTC time (the
+// track's clock is then the time of week).
+std::string runs_of(const std::vector<std::int32_t>& times) {
+  TrackSegmenter runs;
+  std::string text;
+  for (const std::int32_t t : times) {
+    Epoch epoch;
+    epoch.tow = t;
+    EpochFacts facts;
+    if (t >= 0) facts.position = Position{};
+    facts.mispaired = t == -2;
+    const TrackStep step = runs.add(epoch, facts);
+    std::string group;
+    if (step.closes) group += step.gap ? "G" : "C";
+    if (step.opens) group += "O";
+    if (step.point) group += "P";
+    text += (text.empty() ? "" : " ") + (group.empty() ? "-" : group);
+  }
+  return text;
+}
+
+TEST(TrackSegmenter, BreaksAtALossOfFixAndAtAGap) {
+  struct Case {
+    const char* legend;
+    std::vector<std::int32_t> times;
+    const char* runs;
+  };
+  const std::vector<Case> cases = {
+      {"one run", {0, 1000, 2000}, "OP P P"},
+      {"a repeated fix adds no point", {0, 1000, 1000, 2000}, "OP P - P"},
+      {"a loss of fix ends the run", {0, 1000, -1, -1, 9000, 10000}, "OP P C - OP P"},
+      {"a gap ends the run and the point opens the next", {0, 1000, 2000, 60000}, "OP P P GOP"},
+      {"no gap across a loss of fix", {0, 1000, 2000, -1, 60000, 61000}, "OP P P C OP P"},
+      {"nothing before the first point", {-1, 0}, "- OP"},
+      {"a rejected pairing neither ends the run nor counts", {0, 1000, -2, 2000}, "OP P - P"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    EXPECT_EQ(runs_of(c.times), c.runs);
+  }
 }
 
 }  // namespace

@@ -134,6 +134,52 @@ TEST(LogFrameWalker, YieldsExactlyTheValidFrames) {
   }
 }
 
+// What the walker rejected and holds at the end, however the stream is cut.
+struct Rejects {
+  std::uint64_t bad_length = 0;
+  std::uint64_t bad_checksum = 0;
+  std::size_t pending = 0;
+  bool operator==(const Rejects&) const = default;
+};
+
+Rejects rejects_in_blocks(const Bytes& in, std::size_t block) {
+  LogFrameWalker walker;
+  for (std::size_t pos = 0; pos < in.size(); pos += block) {
+    walker.supply(std::span<const std::uint8_t>(in.data() + pos, std::min(block, in.size() - pos)));
+    while (walker.next()) {
+    }
+  }
+  return {walker.bad_length(), walker.bad_checksum(), walker.pending()};
+}
+
+TEST(LogFrameWalker, CountsRejectedHeadersAndFrames) {
+  Bytes bad_sum = kFix;
+  bad_sum[20] ^= 0x01;
+  Bytes no_line_feed = kTime;
+  no_line_feed.back() = '\r';
+  append_checksum(no_line_feed, no_line_feed.size() - 2);
+  struct Case {
+    const char* legend;
+    Bytes stream;
+    Rejects expected;
+  };
+  const std::vector<Case> cases = {
+      {"clean frames", cat({kFix, kTime, kTrack}), {0, 0, 0}},
+      {"garbage without a header", cat({text("xyz$a\n"), kFix}), {0, 0, 0}},
+      {"L = 10 and L = 6", cat({make_frame(0x84, 14), test::kTenByteFrame, kTime}), {2, 0, 0}},
+      {"wrong checksum and no line feed", cat({bad_sum, kTime, no_line_feed}), {0, 2, 0}},
+      // "$" + the frame's "$$" reads as "$$" with L = 0x2400; its frame is then garbage.
+      {"a lone $ before a frame", cat({text("$"), kFix, kTime}), {1, 0, 0}},
+      {"frame cut by the end", cat({kFix, Bytes(kTrack.begin(), kTrack.end() - 1)}), {0, 0, 73}},
+      {"header cut by the end", cat({kFix, text("$$")}), {0, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    for (std::size_t block : {c.stream.size(), std::size_t{1}, std::size_t{7}})
+      EXPECT_EQ(rejects_in_blocks(c.stream, block), c.expected) << "block " << block;
+  }
+}
+
 TEST(LogFrameWalker, EverySplitIntoTwoBlocksGivesTheSameFrames) {
   Bytes bad = kTrack;
   bad[40] ^= 0x10;
