@@ -1,0 +1,320 @@
+#include "rawarch_app.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "in_order.h"
+#include "log_file_names.h"
+#include "log_scan.h"
+#include "program_info.h"
+#include "summary.h"
+
+namespace qx::rawarch {
+
+namespace {
+
+constexpr unsigned kMaxJobs = 1024;
+
+// One option of the command line: its names, whether it takes a value, and what it sets (the
+// reason it is refused, or empty). A new option is one more row.
+struct Option {
+  std::string_view short_name;
+  std::string_view long_name;
+  bool takes_value;
+  std::string (*apply)(CommandLine& line, const std::string& value);
+};
+
+std::string set_mode(CommandLine& line, Mode mode) {
+  if (line.mode != Mode::none && line.mode != mode)
+    return "choose one of --summary, --gpkg and --into";
+  line.mode = mode;
+  return {};
+}
+
+std::string set_jobs(CommandLine& line, const std::string& value) {
+  unsigned jobs = 0;
+  int used = 0;
+  if (value.empty() || value[0] < '0' || value[0] > '9' ||
+      std::sscanf(value.c_str(), "%u%n", &jobs, &used) != 1 ||
+      static_cast<std::size_t>(used) != value.size() || jobs < 1 || jobs > kMaxJobs)
+    return "bad number of jobs '" + value + "' (1 to " + std::to_string(kMaxJobs) + ")";
+  line.jobs = jobs;
+  return {};
+}
+
+const Option kOptions[] = {
+    {"-h", "--help", false, [](CommandLine& l, const std::string&) {
+       l.help = true;
+       return std::string();
+     }},
+    {"", "--version", false, [](CommandLine& l, const std::string&) {
+       l.version = true;
+       return std::string();
+     }},
+    {"", "--summary", false, [](CommandLine& l, const std::string&) {
+       return set_mode(l, Mode::summary);
+     }},
+    {"", "--json", false, [](CommandLine& l, const std::string&) {
+       l.json = true;
+       return std::string();
+     }},
+    {"", "--gpkg", false, [](CommandLine& l, const std::string&) {
+       return set_mode(l, Mode::gpkg);
+     }},
+    {"", "--into", true, [](CommandLine& l, const std::string& v) {
+       if (v.empty()) return std::string("--into needs a file name");
+       l.archive = v;
+       return set_mode(l, Mode::into);
+     }},
+    {"-j", "--jobs", true, set_jobs},
+};
+
+const Option* find_option(std::string_view name) {
+  for (const Option& o : kOptions)
+    if (name == o.long_name || (!o.short_name.empty() && name == o.short_name)) return &o;
+  return nullptr;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// One log as read by a worker: the name it opened under, its scan, or why it could not be read.
+struct ReadLog {
+  std::string name;
+  LogScan scan;
+  std::string error;
+};
+
+// The log's name by the raw-log name rules; a directory opens here but cannot be read.
+ReadLog read_log(const std::string& given, bool rows) {
+  ReadLog log;
+  int cause = ENOENT;
+  for (const std::string& candidate : log_input_candidates(given)) {
+    File file(std::fopen(candidate.c_str(), "rb"));
+    if (!file) {
+      cause = errno;
+      if (cause == ENOENT) continue;
+      log.name = candidate;
+      log.error = std::strerror(cause);
+      return log;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(candidate, ec)) {
+      log.name = candidate;
+      log.error = std::strerror(EISDIR);
+      return log;
+    }
+    log.name = candidate;
+    log.scan = scan_log(file.get(), rows);
+    if (log.scan.read_failed) log.error = "read error";
+    return log;
+  }
+  log.name = log_input_failure_name(given);
+  log.error = std::strerror(cause);
+  return log;
+}
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string what_was_added(const LogScan& scan) {
+  return counted(scan.epochs.size(), "point", "points") + ", " +
+         counted(scan.tracks.size(), "line", "lines");
+}
+
+// Says what became of a log in an archive; false when the archive failed.
+bool report(std::ostream& err, const std::string& archive, const ReadLog& log,
+            const AddResult& result) {
+  err << "rawarch: " << archive << ": " << log.name;
+  switch (result.outcome) {
+    case LogOutcome::added:
+      err << " added (" << what_was_added(log.scan) << ")\n";
+      return true;
+    case LogOutcome::replaced:
+      err << " replaced its earlier copy (" << what_was_added(log.scan) << ")\n";
+      return true;
+    case LogOutcome::unchanged:
+      err << " is already there, unchanged\n";
+      return true;
+    case LogOutcome::failed:
+      break;
+  }
+  err << " not added: " << result.error << "; the archive is as it was before it\n";
+  return false;
+}
+
+class Run {
+ public:
+  Run(const CommandLine& line, std::ostream& out, std::ostream& err, const RunOptions& options)
+      : line_(line), out_(out), err_(err), options_(options) {}
+
+  int go() {
+    const bool rows = line_.mode != Mode::summary;
+    if (line_.mode == Mode::into) {
+      std::string error;
+      archive_ = Archive::open(line_.archive, options_.archive, error);
+      if (!archive_) {
+        err_ << "rawarch: " << line_.archive << ": " << error << "\n";
+        return 1;
+      }
+    }
+    if (line_.mode == Mode::summary && !line_.json) out_ << summary_header();
+    const unsigned jobs = line_.jobs != 0 ? line_.jobs : std::max(1u, options_.cores);
+    run_in_order<ReadLog>(
+        line_.logs.size(), jobs, [this, rows](std::size_t i) { return read_log(line_.logs[i], rows); },
+        [this](std::size_t, ReadLog& log) { return take(log); });
+    if (line_.mode == Mode::summary && !line_.json) out_ << summary_total_row(total_);
+    out_.flush();
+    err_.flush();
+    return failed_ ? 1 : 0;
+  }
+
+ private:
+  bool take(ReadLog& log) {
+    if (!log.error.empty()) {
+      err_ << "rawarch: " << log.name << ": " << log.error << "\n";
+      failed_ = true;
+      return true;
+    }
+    switch (line_.mode) {
+      case Mode::summary:
+        total_.add(log.scan.figures);
+        out_ << (line_.json ? summary_json(log.name, log.scan.figures)
+                            : summary_row(log.name, log.scan.figures));
+        return true;
+      case Mode::gpkg:
+        write_beside(log);
+        return true;
+      case Mode::into:
+        if (report(err_, line_.archive, log, archive_->add_log(log.name, log.scan))) return true;
+        failed_ = true;
+        return false;  // the archive cannot take more
+      case Mode::none:
+        break;
+    }
+    return true;
+  }
+
+  void write_beside(const ReadLog& log) {
+    const std::string path = with_extension(log.name, ".gpkg");
+    std::string error;
+    const std::unique_ptr<Archive> archive = Archive::open(path, options_.archive, error);
+    if (!archive) {
+      err_ << "rawarch: " << path << ": " << error << "\n";
+      failed_ = true;
+      return;
+    }
+    if (!report(err_, path, log, archive->add_log(log.name, log.scan))) failed_ = true;
+  }
+
+  const CommandLine& line_;
+  std::ostream& out_;
+  std::ostream& err_;
+  const RunOptions& options_;
+  std::unique_ptr<Archive> archive_;
+  SummaryTotal total_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+std::string usage() {
+  return "Usage: rawarch --summary [--json] [-j N] LOG...\n"
+         "       rawarch --gpkg [-j N] LOG...\n"
+         "       rawarch --into ARCHIVE.gpkg [-j N] LOG...\n"
+         "Summarises raw receiver logs, or archives their positions as GeoPackage files\n"
+         "that GIS tools and databases open. A LOG without an extension that does not\n"
+         "exist is tried as LOG.LOG and LOG.log.\n"
+         "\n"
+         "  --summary        one row per log (times, epochs, fix shares, gaps, damage,\n"
+         "                   frames by type) and a total row\n"
+         "  --json           with --summary: one JSON object per log and line instead\n"
+         "  --gpkg           write each log's GeoPackage beside it (LOG.gpkg)\n"
+         "  --into ARCHIVE   put every log into the GeoPackage ARCHIVE, made when it is\n"
+         "                   missing; a log already there is kept, one that changed is\n"
+         "                   replaced, a new one is appended\n"
+         "  -j, --jobs N     read N logs at a time (default: the number of cores); the\n"
+         "                   results still come in command-line order\n"
+         "  -h, --help       print this help and exit\n"
+         "  --version        print the version and exit\n"
+         "\n"
+         "Exit status: 0 every log was summarised or archived; 1 a log could not be read\n"
+         "or an archive not written (the others still go); 2 a refused command line.\n";
+}
+
+CommandLine parse_command_line(std::span<const std::string> args) {
+  CommandLine line;
+  auto refuse = [&line](std::string why) {
+    if (!line.error && !why.empty()) line.error = std::move(why);
+  };
+  bool options_end = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      line.logs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    // --name=value, -jN, or the value as the next argument.
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    } else if (arg[1] != '-' && arg.size() > 2) {
+      name = arg.substr(0, 2);
+      value = arg.substr(2);
+    }
+    const Option* option = find_option(name);
+    if (option == nullptr) {
+      refuse("unknown option '" + arg + "'");
+      continue;
+    }
+    if (option->takes_value && !value) {
+      if (i + 1 == args.size()) {
+        refuse("option '" + name + "' needs a value");
+        continue;
+      }
+      value = args[++i];
+    } else if (!option->takes_value && value) {
+      refuse("option '" + name + "' takes no value");
+      continue;
+    }
+    refuse(option->apply(line, value.value_or("")));
+  }
+  if (line.help || line.version) return line;
+  if (line.mode == Mode::none) refuse("choose one of --summary, --gpkg and --into");
+  if (line.json && line.mode != Mode::summary) refuse("--json goes with --summary");
+  if (line.logs.empty()) refuse("no log named");
+  return line;
+}
+
+int run_rawarch(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                const RunOptions& options) {
+  const CommandLine line = parse_command_line(args);
+  if (line.help) {
+    out << usage() << std::flush;
+    return 0;
+  }
+  if (line.version) {
+    out << cli::version_text("rawarch") << std::flush;
+    return 0;
+  }
+  if (line.error) {
+    err << "rawarch: " << *line.error << "\n" << usage() << std::flush;
+    return cli::kStatusBadUsage;
+  }
+  return Run(line, out, err, options).go();
+}
+
+}  // namespace qx::rawarch
