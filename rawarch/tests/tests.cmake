@@ -1,0 +1,10 @@
+# rawarch's tests: its parts as units, the summary of crafted logs, and the GeoPackage archives
+# read back by real readers (GDAL's ogrinfo and the GeoPackage validator, when installed).
+qx_add_test(rawarch_units_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/units_test.cpp LIBS rawarch_lib)
+qx_add_test(rawarch_summary_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/summary_test.cpp
+            LIBS rawarch_lib)
+foreach(test rawarch_units_test rawarch_summary_test)
+  # The shared frame builders of the protocol's tests and the platform's scratch folder.
+  target_include_directories(${test} PRIVATE ${CMAKE_SOURCE_DIR}/protocol/tests
+                             ${CMAKE_SOURCE_DIR}/platform/tests)
+endforeach()
