@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -28,6 +29,16 @@ struct SqlError {
   int code;
   std::string message;
 };
+
+// The message of a failed call; a failed read or write names the system's reason too ("disk I/O
+// error (File too large)").
+SqlError error_of(sqlite3* db, int code) {
+  std::string message = sqlite3_errmsg(db);
+  const int system = sqlite3_system_errno(db);
+  if (((code & 0xFF) == SQLITE_IOERR || (code & 0xFF) == SQLITE_FULL) && system != 0)
+    message += std::string(" (") + std::strerror(system) + ")";
+  return SqlError{code, message};
+}
 
 // One prepared statement; every value is bound, never written into the text.
 class Statement {
@@ -82,9 +93,7 @@ class Statement {
     if (rc != SQLITE_OK) fail(rc);
     return *this;
   }
-  [[noreturn]] void fail(int rc = 0) {
-    throw SqlError{rc != 0 ? rc : sqlite3_errcode(db_), sqlite3_errmsg(db_)};
-  }
+  [[noreturn]] void fail(int rc = 0) { throw error_of(db_, rc != 0 ? rc : sqlite3_errcode(db_)); }
 
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
@@ -95,9 +104,8 @@ void exec(sqlite3* db, std::string_view sql) {
   char* message = nullptr;
   const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &message);
   if (rc == SQLITE_OK) return;
-  SqlError error{rc, message != nullptr ? message : sqlite3_errmsg(db)};
   sqlite3_free(message);
-  throw error;
+  throw error_of(db, rc);
 }
 
 std::int64_t single_integer(sqlite3* db, std::string_view sql) {
@@ -285,8 +293,11 @@ namespace {
 
 std::string describe(const SqlError& e, int lock_wait_ms) {
   if ((e.code & 0xFF) == SQLITE_BUSY || (e.code & 0xFF) == SQLITE_LOCKED)
-    return "another program is writing to it; gave up after " +
-           std::to_string(lock_wait_ms / 1000) + " s";
+  {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", lock_wait_ms / 1000.0);
+    return std::string("another program is writing to it; gave up after ") + seconds + " s";
+  }
   return e.message;
 }
 
@@ -310,10 +321,17 @@ std::unique_ptr<Archive> Archive::open(const std::string& path, const ArchiveOpt
       error = "not a GeoPackage (an SQLite database of another kind); left as it is";
       return nullptr;
     }
-    Statement mode(db, "PRAGMA journal_mode = WAL");
-    if (!mode.step() || mode.text(0) != "wal")
-      throw SqlError{SQLITE_ERROR, "cannot use a write-ahead log here"};
-    mode.reset();
+    // SQLite does not call the busy handler for a change of journal mode: wait here alike.
+    for (int attempts = 0;; ++attempts) {
+      try {
+        Statement mode(db, "PRAGMA journal_mode = WAL");
+        if (!mode.step() || mode.text(0) != "wal")
+          throw SqlError{SQLITE_ERROR, "cannot use a write-ahead log here"};
+        break;
+      } catch (const SqlError& e) {
+        if ((e.code & 0xFF) != SQLITE_BUSY || busy(archive.get(), attempts) == 0) throw;
+      }
+    }
     exec(db, "BEGIN IMMEDIATE");
     if (empty) {
       exec(db, "PRAGMA application_id = " + std::to_string(kApplicationId));
