@@ -18,6 +18,8 @@ over an RS-232 serial line in a framed binary protocol.
    frame in hexadecimal, optionally logging it to a file.
  rawconv: turns a raw log into a report table and a position, velocity and
    time table.
+ rawarch: summarises many raw logs (times, fixes, gaps, damage) and archives
+   their positions in GeoPackage files that GIS tools and databases open.
  rawplot: draws a raw log as one page of pictures (ground track, sky tracks,
    altitude, satellites and DOP, signal by channel, error estimate).
  qxd: the receiver's daemon (a systemd service, not enabled): owns the
