@@ -253,6 +253,16 @@ int main(int argc, char** argv) {
   write_seeds(out, "fuzz_nmea_exports", export_recipes);
   write_seeds(out, "fuzz_rawplot", plot_recipes);
   write_seeds(out, "fuzz_setup_file", setup_files());
+  // rawarch reads the same bytes as a log and as a GeoPackage geometry: a point without an
+  // envelope and a line string with one are added to the logs.
+  std::map<std::string, Bytes> archive_inputs = logs;
+  archive_inputs["blob_point"] = {'G', 'P', 0, 0x01, 0xE6, 0x10, 0, 0, 1, 1, 0, 0, 0,
+                                  0, 0, 0, 0, 0, 0, 0x24, 0x40, 0, 0, 0, 0, 0, 0, 0x34, 0x40};
+  Bytes line = {'G', 'P', 0, 0x03, 0xE6, 0x10, 0, 0};
+  line.resize(line.size() + 32, 0);
+  line = join({line, {1, 2, 0, 0, 0, 2, 0, 0, 0}, Bytes(32, 0)});
+  archive_inputs["blob_line"] = line;
+  write_seeds(out, "fuzz_rawarch", archive_inputs);
   write_seeds(out, "fuzz_rxsim_commands", commands);
   write_seeds(out, "fuzz_load_almanac_pages", {{"sample_alm", almanac}, {"msg86", frames.at("msg86")}});
   write_seeds(out, "fuzz_load_orbits", {{"sample_alm", almanac}, {"msg86_after_garbage", join({{0x24, 0x11}, almanac})}});
