@@ -134,7 +134,7 @@ LogScan scan_log(std::FILE* log, bool rows) {
     const std::size_t count = std::fread(block.data(), 1, block.size(), log);
     if (count == 0) break;
     const std::span<const std::uint8_t> data(block.data(), count);
-    digest.update(data);
+    if (rows) digest.update(data);
     figures.bytes += count;
     walker.supply(data);
     while (const std::optional<LogFrameWalker::Frame> frame = walker.next()) {
@@ -157,7 +157,7 @@ LogScan scan_log(std::FILE* log, bool rows) {
   figures.bad_checksum = walker.bad_checksum();
   figures.bad_length = walker.bad_length();
   figures.cut_end = walker.pending() > 0;
-  scan.sha256 = to_hex(digest.finish());
+  if (rows) scan.sha256 = to_hex(digest.finish());
   return scan;
 }
 

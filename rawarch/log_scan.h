@@ -71,13 +71,14 @@ struct TrackRow {
 
 struct LogScan {
   LogFigures figures;
-  std::string sha256;  // of the whole file, lower-case hexadecimal
+  std::string sha256;  // of the whole file, lower-case hexadecimal (with the rows)
   std::vector<EpochRow> epochs;
   std::vector<TrackRow> tracks;
   bool read_failed = false;
 };
 
-// Reads `log` from its current position to its end. The rows are kept only with `rows`.
+// Reads `log` from its current position to its end. The rows and the digest (which only an
+// archive needs) are made only with `rows`.
 LogScan scan_log(std::FILE* log, bool rows);
 
 }  // namespace qx::rawarch

@@ -74,7 +74,11 @@ std::size_t utf8_length(std::string_view s, std::size_t i) {
 }
 
 std::string json_time(const std::optional<UtcTime>& t) {
-  return t ? "\"" + iso_utc(*t) + "\"" : "null";
+  if (!t) return "null";
+  std::string text(1, '"');
+  text += iso_utc(*t);
+  text += '"';
+  return text;
 }
 
 std::string json_percent(std::uint64_t part, std::uint64_t whole) {
