@@ -66,4 +66,19 @@ std::string wrap_words(std::string_view text, std::size_t width) {
   return wrapped;
 }
 
+std::optional<int> answer_parsed_line(std::string_view program, std::string_view usage, bool help,
+                                      bool version, const std::optional<std::string>& refused,
+                                      std::ostream& out, std::ostream& err) {
+  if (help) {
+    out << usage << std::flush;
+    return 0;
+  }
+  if (version) {
+    out << version_text(program) << std::flush;
+    return 0;
+  }
+  if (refused) return refuse_command_line(program, *refused, err);
+  return std::nullopt;
+}
+
 }  // namespace qx::cli

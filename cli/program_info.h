@@ -42,4 +42,11 @@ int refuse_command_line(std::string_view program, std::string_view reason, std::
 // end); a word longer than `width` stands alone on its line.
 std::string wrap_words(std::string_view text, std::size_t width);
 
+// For a program that takes options, once its command line is parsed: with `help`, `usage` on
+// `out`, 0; with `version`, the version text on `out`, 0; with a reason the line is `refused`,
+// refuse_command_line's answer; otherwise nullopt (run the program).
+std::optional<int> answer_parsed_line(std::string_view program, std::string_view usage, bool help,
+                                      bool version, const std::optional<std::string>& refused,
+                                      std::ostream& out, std::ostream& err);
+
 }  // namespace qx::cli

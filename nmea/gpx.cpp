@@ -12,33 +12,10 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 // Length of the well-formed UTF-8 sequence of an allowed XML character at `i`, or 0.
 std::size_t xml_char_length(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const unsigned char b = byte(0);
+  const auto b = static_cast<unsigned char>(s[i]);
   if (b < 0x80) return b >= 0x20 || b == '\t' || b == '\n' || b == '\r' ? 1 : 0;
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-    code = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    code = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    code = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > s.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(k) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(k) & 0x3F);
-  }
-  const bool shortest = (length == 3 && code >= 0x800) || (length == 4 && code >= 0x10000) ||
-                        length == 2;
-  const bool allowed = code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
-                       code != 0xFFFE && code != 0xFFFF;
-  return shortest && allowed ? length : 0;
+  const Utf8Char c = utf8_char(s, i);
+  return c.code != 0xFFFE && c.code != 0xFFFF ? c.length : 0;
 }
 
 // GPX longitudes are -180 <= lon < 180: one that prints as 180.0000000 is written as -180.
@@ -62,6 +39,36 @@ void put_time(TextOut& out, const UtcFields& t) {
 }
 
 }  // namespace
+
+Utf8Char utf8_char(std::string_view s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  const unsigned char b = byte(0);
+  if (b < 0x80) return {1, b};
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+    code = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    code = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    code = b & 0x07;
+  } else {
+    return {};
+  }
+  if (i + length > s.size()) return {};
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return {};
+    code = (code << 6) | (byte(k) & 0x3F);
+  }
+  const bool shortest = (length == 3 && code >= 0x800) || (length == 4 && code >= 0x10000) ||
+                        length == 2;
+  const bool scalar = code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+  if (!shortest || !scalar) return {};
+  return {length, code};
+}
 
 std::string xml_escape(std::string_view text) {
   std::string escaped;

@@ -20,6 +20,15 @@
 
 namespace qx::nmea {
 
+// One character of UTF-8 text: the length of the well-formed, shortest sequence of a Unicode
+// scalar value (no surrogates, at most U+10FFFF) at `at` and its code; length 0 when the bytes
+// there are not one.
+struct Utf8Char {
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+};
+Utf8Char utf8_char(std::string_view text, std::size_t at);
+
 // Text for XML character data and attribute values: & < > " ' as entities, and whatever is not
 // a character XML 1.0 allows (bytes that are not UTF-8, control characters) as U+FFFD.
 std::string xml_escape(std::string_view text);

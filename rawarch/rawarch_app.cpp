@@ -309,18 +309,9 @@ CommandLine parse_command_line(std::span<const std::string> args) {
 int run_rawarch(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                 const RunOptions& options) {
   const CommandLine line = parse_command_line(args);
-  if (line.help) {
-    out << usage() << std::flush;
-    return 0;
-  }
-  if (line.version) {
-    out << cli::version_text("rawarch") << std::flush;
-    return 0;
-  }
-  if (line.error) {
-    err << "rawarch: " << *line.error << "\n" << usage() << std::flush;
-    return cli::kStatusBadUsage;
-  }
+  if (const std::optional<int> status = cli::answer_parsed_line(
+          "rawarch", usage(), line.help, line.version, line.error, out, err))
+    return *status;
   return Run(line, out, err, options).go();
 }
 

@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "gpx.h"
+
 namespace qx::rawarch {
 
 namespace {
@@ -41,36 +43,6 @@ std::string row(std::string_view log, const LogFigures& f, const std::string& cu
                 f.damaged_bytes, f.bad_checksum, f.bad_length, cut.c_str(), f.frames[0],
                 f.frames[1], f.frames[2], f.frames[3], f.frames[4], f.frames[5], f.frames[6]);
   return text + name + "\n";
-}
-
-// Length of the well-formed UTF-8 sequence at `i`, or 0.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-    code = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    code = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    code = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > s.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (c & 0x3F);
-  }
-  const bool shortest = length == 2 || (length == 3 && code >= 0x800) ||
-                        (length == 4 && code >= 0x10000);
-  const bool scalar = code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-  return shortest && scalar ? length : 0;
 }
 
 std::string json_time(const std::optional<UtcTime>& t) {
@@ -163,7 +135,7 @@ std::string json_escape(std::string_view text) {
       std::snprintf(escape, sizeof escape, "\\u%04x", c);
       out += escape;
       ++i;
-    } else if (const std::size_t length = utf8_length(text, i); length == 0) {
+    } else if (const std::size_t length = nmea::utf8_char(text, i).length; length == 0) {
       out += "\xEF\xBF\xBD";
       ++i;
     } else {

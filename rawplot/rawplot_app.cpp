@@ -233,17 +233,9 @@ std::optional<PageSize> page_size(const CommandLine& line, PageFormat format, st
 int run_rawplot(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                 const RunOptions& options) {
   const CommandLine line = parse_command_line(args);
-  if (line.help) {
-    out << usage() << std::flush;
-    return 0;
-  }
-  if (line.version) {
-    out << cli::version_text("rawplot") << std::flush;
-    return 0;
-  }
-  if (line.error) {
-    return cli::refuse_command_line("rawplot", *line.error, err);
-  }
+  if (const std::optional<int> status = cli::answer_parsed_line(
+          "rawplot", usage(), line.help, line.version, line.error, out, err))
+    return *status;
 
   std::string log_name;
   std::string failure;

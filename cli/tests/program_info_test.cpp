@@ -95,5 +95,29 @@ TEST(ProgramInfo, WrapWordsBreaksAtSpacesWithinTheWidth) {
   }
 }
 
+TEST(ProgramInfo, TheAnswerToAParsedCommandLine) {
+  struct Case {
+    const char* legend;
+    bool help, version;
+    std::optional<std::string> refused;
+    std::optional<int> status;
+    std::string out, err;
+  };
+  const std::vector<Case> cases = {
+      {"a line to run", false, false, std::nullopt, std::nullopt, "", ""},
+      {"--help, before a refusal", true, false, "no log named", 0, kUsage, ""},
+      {"--version", false, true, std::nullopt, 0, version_text("prog"), ""},
+      {"a refused line", false, false, "unknown option '-x'", 2, "",
+       "prog: unknown option '-x'\nTry 'prog --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    std::ostringstream out, err;
+    EXPECT_EQ(answer_parsed_line("prog", kUsage, c.help, c.version, c.refused, out, err), c.status);
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), c.err);
+  }
+}
+
 }  // namespace
 }  // namespace qx::cli
