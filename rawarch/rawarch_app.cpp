@@ -168,7 +168,14 @@ class Run {
     if (line_.mode == Mode::summary && !line_.json) out_ << summary_header();
     const unsigned jobs = line_.jobs != 0 ? line_.jobs : std::max(1u, options_.cores);
     run_in_order<ReadLog>(
-        line_.logs.size(), jobs, [this, rows](std::size_t i) { return read_log(line_.logs[i], rows); },
+        line_.logs.size(), jobs,
+        [this, rows](std::size_t i) {
+          try {
+            return read_log(line_.logs[i], rows);
+          } catch (const std::exception& e) {  // out of memory on a huge log: that log fails
+            return ReadLog{line_.logs[i], {}, e.what()};
+          }
+        },
         [this](std::size_t, ReadLog& log) { return take(log); });
     if (line_.mode == Mode::summary && !line_.json) out_ << summary_total_row(total_);
     out_.flush();
@@ -193,6 +200,7 @@ class Run {
         write_beside(log);
         return true;
       case Mode::into:
+        if (is_the_archive(log, line_.archive)) return true;
         if (report(err_, line_.archive, log, archive_->add_log(log.name, log.scan))) return true;
         failed_ = true;
         return false;  // the archive cannot take more
@@ -204,6 +212,7 @@ class Run {
 
   void write_beside(const ReadLog& log) {
     const std::string path = with_extension(log.name, ".gpkg");
+    if (is_the_archive(log, path)) return;
     std::string error;
     const std::unique_ptr<Archive> archive = Archive::open(path, options_.archive, error);
     if (!archive) {
@@ -212,6 +221,15 @@ class Run {
       return;
     }
     if (!report(err_, path, log, archive->add_log(log.name, log.scan))) failed_ = true;
+  }
+
+  // A log that is the archive itself (through any name or link) is not put into it.
+  bool is_the_archive(const ReadLog& log, const std::string& archive) {
+    std::error_code ec;
+    if (!std::filesystem::equivalent(log.name, archive, ec) || ec) return false;
+    err_ << "rawarch: " << log.name << ": is the archive itself; not added\n";
+    failed_ = true;
+    return true;
   }
 
   const CommandLine& line_;

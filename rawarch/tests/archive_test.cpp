@@ -348,6 +348,19 @@ TEST_F(ArchiveTest, GpkgWritesEachLogsArchiveBesideIt) {
                       " is already there, unchanged\n");
 }
 
+TEST_F(ArchiveTest, TheArchiveIsNeverALogOfItself) {
+  crafted_log("day1.log", 0, 10);
+  ASSERT_EQ(rawarch({"--into", path("a.gpkg"), path("day1.log")}), 0);
+  std::filesystem::create_symlink(path("a.gpkg"), path("link.gpkg"));
+  EXPECT_EQ(rawarch({"--into", path("a.gpkg"), path("link.gpkg"), path("day1.log")}), 1);
+  EXPECT_EQ(err_, "rawarch: " + path("link.gpkg") + ": is the archive itself; not added\n" +
+                      "rawarch: " + path("a.gpkg") + ": " + path("day1.log") +
+                      " is already there, unchanged\n");
+  EXPECT_EQ(rawarch({"--gpkg", path("a.gpkg")}), 1);
+  EXPECT_EQ(err_, "rawarch: " + path("a.gpkg") + ": is the archive itself; not added\n");
+  EXPECT_EQ(single(path("a.gpkg"), "SELECT group_concat(name) FROM logs"), "day1.log");
+}
+
 TEST_F(ArchiveTest, WhatIsNotAGeoPackageIsLeftAlone) {
   crafted_log("day1.log", 0, 10);
   test::write_file(path("notes.gpkg"), test::text_bytes("my notes, not a database\n"));
