@@ -84,39 +84,29 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// One log as read by a worker: the name it opened under, its scan, or why it could not be read.
+// One log as read by a worker: the name it opened under, its scan, or what to say when it could
+// not be read.
 struct ReadLog {
   std::string name;
   LogScan scan;
   std::string error;
 };
 
-// The log's name by the raw-log name rules; a directory opens here but cannot be read.
+// The log's name by the raw-log name rules (a folder does not open); its scan, or why it could
+// not be opened or read.
 ReadLog read_log(const std::string& given, bool rows) {
   ReadLog log;
-  int cause = ENOENT;
-  for (const std::string& candidate : log_input_candidates(given)) {
-    File file(std::fopen(candidate.c_str(), "rb"));
-    if (!file) {
-      cause = errno;
-      if (cause == ENOENT) continue;
-      log.name = candidate;
-      log.error = std::strerror(cause);
-      return log;
-    }
-    std::error_code ec;
-    if (std::filesystem::is_directory(candidate, ec)) {
-      log.name = candidate;
-      log.error = std::strerror(EISDIR);
-      return log;
-    }
-    log.name = candidate;
-    log.scan = scan_log(file.get(), rows);
-    if (log.scan.read_failed) log.error = "read error";
+  std::string failure;
+  const File file(open_log_input(given, log.name, failure));
+  if (!file) {
+    log.name = given;
+    log.error = "could not open " + failure;
     return log;
   }
-  log.name = log_input_failure_name(given);
-  log.error = std::strerror(cause);
+  errno = 0;
+  log.scan = scan_log(file.get(), rows);
+  if (log.scan.read_failed)
+    log.error = log.name + ": read error" + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
   return log;
 }
 
@@ -173,7 +163,7 @@ class Run {
           try {
             return read_log(line_.logs[i], rows);
           } catch (const std::exception& e) {  // out of memory on a huge log: that log fails
-            return ReadLog{line_.logs[i], {}, e.what()};
+            return ReadLog{line_.logs[i], {}, line_.logs[i] + ": " + e.what()};
           }
         },
         [this](std::size_t, ReadLog& log) { return take(log); });
@@ -186,7 +176,7 @@ class Run {
  private:
   bool take(ReadLog& log) {
     if (!log.error.empty()) {
-      err_ << "rawarch: " << log.name << ": " << log.error << "\n";
+      err_ << "rawarch: " << log.error << "\n";
       failed_ = true;
       return true;
     }

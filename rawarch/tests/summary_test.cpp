@@ -174,8 +174,10 @@ TEST_F(SummaryTest, ALogThatCannotBeReadIsNamedAndTheOthersStillGo) {
   const Output o = run_in(dir_, {"--summary", "missing", "clean.log", "folder", "day"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
-            "rawarch: missing.LOG: No such file or directory\n"
-            "rawarch: folder: Is a directory\n");
+            "rawarch: could not open missing.LOG (tried missing, missing.LOG, missing.log: No such "
+            "file or directory)\n"
+            "rawarch: could not open folder.LOG (tried folder, folder.LOG, folder.log: Is a "
+            "directory)\n");
   EXPECT_NE(o.out.find(" clean.log\n"), std::string::npos);
   EXPECT_NE(o.out.find(" day.LOG\n"), std::string::npos) << "found by the raw-log name rules";
   EXPECT_NE(o.out.find(" total (2 logs)\n"), std::string::npos);
