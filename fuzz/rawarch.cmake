@@ -4,5 +4,5 @@
 include(${CMAKE_SOURCE_DIR}/rawarch/sources.cmake)
 qx_add_fuzzer(fuzz_rawarch
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_rawarch.cpp ${RAWARCH_READER_SOURCES}
-  LIBS protocol_core epoch gpstime)
+  LIBS protocol_core epoch gpstime nmea)
 target_include_directories(fuzz_rawarch PRIVATE ${CMAKE_SOURCE_DIR}/rawarch)

@@ -169,6 +169,10 @@ class Run {
         [this](std::size_t, ReadLog& log) { return take(log); });
     if (line_.mode == Mode::summary && !line_.json) out_ << summary_total_row(total_);
     out_.flush();
+    if (!out_) {  // a full disk or a closed pipe: the summary is not all there
+      err_ << "rawarch: could not write the summary to standard output\n";
+      failed_ = true;
+    }
     err_.flush();
     return failed_ ? 1 : 0;
   }

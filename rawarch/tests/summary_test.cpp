@@ -183,6 +183,14 @@ TEST_F(SummaryTest, ALogThatCannotBeReadIsNamedAndTheOthersStillGo) {
   EXPECT_NE(o.out.find(" total (2 logs)\n"), std::string::npos);
 }
 
+TEST_F(SummaryTest, AnOutputThatCannotBeWrittenIsAFailure) {
+  std::ostream full(nullptr);  // every write fails, as on a full disk
+  std::ostringstream err;
+  const std::vector<std::string> args = {"--summary", dir_ / "clean.log"};
+  EXPECT_EQ(run_rawarch(args, full, err), 1);
+  EXPECT_EQ(err.str(), "rawarch: could not write the summary to standard output\n");
+}
+
 TEST_F(SummaryTest, EveryNumberOfJobsGivesTheSameOutput) {
   std::vector<std::string> names;
   for (int round = 0; round < 4; ++round) {
