@@ -81,4 +81,24 @@ std::optional<int> answer_parsed_line(std::string_view program, std::string_view
   return std::nullopt;
 }
 
+OptionWord read_option(std::span<const std::string> args, std::size_t& i,
+                       const std::function<bool(std::string_view)>& takes_value) {
+  const std::string& arg = args[i];
+  OptionWord word{arg, std::nullopt, std::nullopt};
+  if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+    word.name = arg.substr(0, eq);
+    word.value = arg.substr(eq + 1);
+  }
+  const bool wants = takes_value(word.name);
+  if (wants && !word.value) {
+    if (i + 1 == args.size())
+      word.refused = "option '" + word.name + "' needs a value";
+    else
+      word.value = args[++i];
+  } else if (!wants && word.value) {
+    word.refused = "option '" + word.name + "' takes no value";
+  }
+  return word;
+}
+
 }  // namespace qx::cli

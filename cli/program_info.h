@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -48,5 +49,17 @@ std::string wrap_words(std::string_view text, std::size_t width);
 std::optional<int> answer_parsed_line(std::string_view program, std::string_view usage, bool help,
                                       bool version, const std::optional<std::string>& refused,
                                       std::ostream& out, std::ostream& err);
+
+// One option of a command line as the programs with options read it, from args[i]: its name (a
+// "--name=value" word split at the first '='), and, when `takes_value(name)`, its value (after
+// the '=', else the next argument, which `i` then steps past). `refused` says why when a value is
+// missing, or given to an option that takes none.
+struct OptionWord {
+  std::string name;
+  std::optional<std::string> value;
+  std::optional<std::string> refused;
+};
+OptionWord read_option(std::span<const std::string> args, std::size_t& i,
+                       const std::function<bool(std::string_view)>& takes_value);
 
 }  // namespace qx::cli

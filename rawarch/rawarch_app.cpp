@@ -284,31 +284,24 @@ CommandLine parse_command_line(std::span<const std::string> args) {
       options_end = true;
       continue;
     }
-    // --name=value, -jN, or the value as the next argument.
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    } else if (arg[1] != '-' && arg.size() > 2) {
-      name = arg.substr(0, 2);
-      value = arg.substr(2);
-    }
-    const Option* option = find_option(name);
+    // -jN, or the shared forms: --name=value, or the value as the next argument.
+    const cli::OptionWord word =
+        arg[1] != '-' && arg.size() > 2
+            ? cli::OptionWord{arg.substr(0, 2), arg.substr(2), std::nullopt}
+            : cli::read_option(args, i, [](std::string_view name) {
+                const Option* o = find_option(name);
+                return o != nullptr && o->takes_value;
+              });
+    const Option* option = find_option(word.name);
     if (option == nullptr) {
       refuse("unknown option '" + arg + "'");
       continue;
     }
-    if (option->takes_value && !value) {
-      if (i + 1 == args.size()) {
-        refuse("option '" + name + "' needs a value");
-        continue;
-      }
-      value = args[++i];
-    } else if (!option->takes_value && value) {
-      refuse("option '" + name + "' takes no value");
+    if (word.refused || option->takes_value != word.value.has_value()) {
+      refuse(word.refused.value_or("option '" + word.name + "' takes no value"));
       continue;
     }
+    const std::optional<std::string>& value = word.value;
     refuse(option->apply(line, value.value_or("")));
   }
   if (line.help || line.version) return line;

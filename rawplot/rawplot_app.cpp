@@ -114,26 +114,16 @@ CommandLine parse_command_line(std::span<const std::string> args) {
       if (!line.log) line.log = arg;  // the arguments after it are ignored
       continue;
     }
-    // --name=value or --name value for the options that take one.
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    }
-    const bool takes_value = name == "-o" || name == "--output" || name == "--size" ||
-                             name == "--page" || name == "--from" || name == "--to" ||
-                             name == "--week-floor";
-    if (takes_value && !value) {
-      if (i + 1 == args.size()) {
-        refuse("option '" + name + "' needs a value");
-        continue;
-      }
-      value = args[++i];
-    } else if (!takes_value && value) {
-      refuse("option '" + name + "' takes no value");
+    const cli::OptionWord word = cli::read_option(args, i, [](std::string_view name) {
+      return name == "-o" || name == "--output" || name == "--size" || name == "--page" ||
+             name == "--from" || name == "--to" || name == "--week-floor";
+    });
+    if (word.refused) {
+      refuse(*word.refused);
       continue;
     }
+    const std::string& name = word.name;
+    const std::optional<std::string>& value = word.value;
     if (name == "-h" || name == "--help")
       line.help = true;
     else if (name == "--version")

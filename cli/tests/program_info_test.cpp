@@ -119,5 +119,33 @@ TEST(ProgramInfo, TheAnswerToAParsedCommandLine) {
   }
 }
 
+TEST(ProgramInfo, AnOptionAndItsValue) {
+  const auto takes_value = [](std::string_view name) { return name == "-o" || name == "--size"; };
+  struct Case {
+    std::vector<std::string> args;
+    std::string name;
+    std::optional<std::string> value, refused;
+    std::size_t next;  // the index after the option
+  };
+  const std::vector<Case> cases = {
+      {{"--svg", "log"}, "--svg", std::nullopt, std::nullopt, 1},
+      {{"-o", "a.png", "log"}, "-o", "a.png", std::nullopt, 2},
+      {{"--size=800x600"}, "--size", "800x600", std::nullopt, 1},
+      {{"--size=", "x"}, "--size", "", std::nullopt, 1},
+      {{"--size"}, "--size", std::nullopt, "option '--size' needs a value", 1},
+      {{"--svg=yes"}, "--svg", "yes", "option '--svg' takes no value", 1},
+      {{"-o=a.png"}, "-o=a.png", std::nullopt, std::nullopt, 1},  // '=' splits long options only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::size_t i = 0;
+    const OptionWord word = read_option(c.args, i, takes_value);
+    EXPECT_EQ(word.name, c.name);
+    EXPECT_EQ(word.value, c.value);
+    EXPECT_EQ(word.refused, c.refused);
+    EXPECT_EQ(i + 1, c.next);
+  }
+}
+
 }  // namespace
 }  // namespace qx::cli
