@@ -18,12 +18,18 @@ constexpr const char* kRowFormat =
 
 std::string time_text(const std::optional<UtcTime>& t) { return t ? iso_utc(*t) : "-"; }
 
-std::string share_text(std::uint64_t part, std::uint64_t whole) {
-  if (whole == 0) return "-";
-  char text[16];
-  std::snprintf(text, sizeof text, "%.1f", 100.0 * static_cast<double>(part) /
-                                               static_cast<double>(whole));
+// The share in per cent with `format` ("%.1f"), or `none` of no whole.
+std::string percent_text(std::uint64_t part, std::uint64_t whole, const char* format,
+                         const char* none) {
+  if (whole == 0) return none;
+  char text[32];
+  std::snprintf(text, sizeof text, format,
+                100.0 * static_cast<double>(part) / static_cast<double>(whole));
   return text;
+}
+
+std::string share_text(std::uint64_t part, std::uint64_t whole) {
+  return percent_text(part, whole, "%.1f", "-");
 }
 
 std::string seconds_text(std::int64_t ms) {
@@ -54,11 +60,7 @@ std::string json_time(const std::optional<UtcTime>& t) {
 }
 
 std::string json_percent(std::uint64_t part, std::uint64_t whole) {
-  if (whole == 0) return "null";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", 100.0 * static_cast<double>(part) /
-                                               static_cast<double>(whole));
-  return text;
+  return percent_text(part, whole, "%.2f", "null");
 }
 
 }  // namespace
