@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -100,12 +101,23 @@ class Spawned {
   pid_t pid_ = -1;
 };
 
-// CPU time of a process: its time on a CPU in nanoseconds from /proc/PID/schedstat, or, where
-// the kernel keeps no schedstat, user + system time in clock ticks from /proc/PID/stat.
+// CPU time of a process, all its threads (a program with a server thread too): their time on a
+// CPU in nanoseconds from /proc/PID/task/TID/schedstat, or, where the kernel keeps no schedstat,
+// user + system time in clock ticks from /proc/PID/stat.
 inline double cpu_seconds(pid_t pid) {
-  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
   unsigned long long on_cpu_ns = 0;
-  if (sched >> on_cpu_ns) return static_cast<double>(on_cpu_ns) * 1e-9;
+  bool have_schedstat = false;
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream sched(task.path() / "schedstat");
+    unsigned long long ns = 0;
+    if (sched >> ns) {
+      on_cpu_ns += ns;
+      have_schedstat = true;
+    }
+  }
+  if (have_schedstat) return static_cast<double>(on_cpu_ns) * 1e-9;
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   std::getline(in, line);

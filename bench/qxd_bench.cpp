@@ -1,12 +1,13 @@
-// qxd's running figures, measured on the built program as a user runs it, with
-// a host holding its pty open and reading (as gpsd does):
+// qxd's running figures, measured on the built program as a user runs it, with every output
+// in use: a host reading the NMEA pty (as gpsd does), a program reading the raw pty (as datadisp
+// does), the day logs, standard output (to /dev/null) and the web view on loopback.
 //
-//  1. CPU time of qxd over 20 s against rxsim sending 81-84 once a second at 9600 baud
-//     (--rates 1,1,1,1, bytes paced at the line rate), read from /proc/PID/schedstat. Goal:
-//     under 0.5% of one core.
+//  1. CPU time of qxd (all its threads) over 20 s against rxsim sending 81-84 once a second at
+//     9600 baud (--rates 1,1,1,1, bytes paced at the line rate). Goal: under 0.5% of one core.
 //  2. Latency: this program plays the receiver on a pty of its own and sends 81, 82, then the
-//     83 that closes the epoch; the time from the write of the 83's last byte to the end of the
-//     epoch's GGA (its CR LF) read on the NMEA pty, median over 50 epochs. Goal: under 5 ms.
+//     83 that closes the epoch; the time from the write of the 83's last byte to its last byte
+//     read on the raw pty (goal under 1 ms) and to the end of the epoch's GGA (its CR LF) read
+//     on the NMEA pty (goal under 5 ms), medians over 50 epochs.
 //
 // Output goes to stdout as plain lines; the processes started here are ended by their ids.
 #include <fcntl.h>
@@ -68,7 +69,7 @@ void wait_for_link(const std::string& path) {
   if (!fs::is_symlink(path)) throw std::runtime_error("no link " + path);
 }
 
-// The NMEA pty as a host holds it: reads everything, keeps the text after the last read.
+// A pty as a client holds it: reads everything, keeps the text after the last read.
 class Host {
  public:
   explicit Host(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
@@ -113,26 +114,43 @@ class Host {
 
 using qx::bench::cpu_seconds;
 
+// qxd with every output, its receiver at `device`.
+Child daemon_with_every_output(const Folder& dir, const std::string& device) {
+  return Child(std::vector<std::string>{QX_QXD_BINARY, "--device", device, "--nmea", dir / "gps0",
+                                        "--raw", dir / "raw", "--log-dir", dir / "logs",
+                                        "--stdout", "--http", "127.0.0.1:0"});
+}
+
 void cpu_figure() {
   Folder dir;
   Child rxsim(std::vector<std::string>{QX_RXSIM_BINARY, "--link", dir / "com1", "--rates",
                                        "1,1,1,1", "--baud", "9600"});
   wait_for_link(dir / "com1");
-  Child daemon(
-      std::vector<std::string>{QX_QXD_BINARY, "--device", dir / "com1", "--nmea", dir / "gps0"});
+  Child daemon = daemon_with_every_output(dir, dir / "com1");
   wait_for_link(dir / "gps0");
+  wait_for_link(dir / "raw");
   Host host(dir / "gps0");
+  Host raw(dir / "raw");
+  // Both clients read all along, on a thread each.
+  std::size_t nmea_bytes = 0, raw_bytes = 0;
+  const auto window = std::chrono::milliseconds(static_cast<int>(kCpuWindowS * 1000));
+  std::thread past_start([&] { raw.read_for(2s); });
   host.read_for(2s);  // past the start-up
+  past_start.join();
   const double cpu_start = cpu_seconds(daemon.pid());
   const auto start = Clock::now();
-  const std::size_t bytes = host.read_for(std::chrono::milliseconds(static_cast<int>(kCpuWindowS * 1000)));
+  std::thread raw_reader([&] { raw_bytes = raw.read_for(window); });
+  nmea_bytes = host.read_for(window);
+  raw_reader.join();
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = cpu_seconds(daemon.pid()) - cpu_start;
   const int status = daemon.stop();
-  std::printf("qxd CPU time over %.1f s with rxsim sending 81-84 once a second at 9600 baud: "
-              "%.3f s = %.2f%% of one core (goal < 0.5%%); %zu bytes of NMEA read; SIGTERM "
-              "status %d\n",
-              wall, cpu, 100.0 * cpu / wall, bytes, status);
+  std::uintmax_t logged = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "logs")) logged += entry.file_size();
+  std::printf("qxd CPU time over %.1f s with rxsim sending 81-84 once a second at 9600 baud and "
+              "every output in use: %.3f s = %.2f%% of one core (goal < 0.5%%); %zu bytes of "
+              "NMEA and %zu of the raw line read, %ju logged; SIGTERM status %d\n",
+              wall, cpu, 100.0 * cpu / wall, nmea_bytes, raw_bytes, logged, status);
 }
 
 void send(int fd, const Bytes& bytes) {
@@ -144,13 +162,19 @@ void send(int fd, const Bytes& bytes) {
   }
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 void latency_figure() {
   Folder dir;
   qx::LinkedPty receiver(dir / "com1");
-  Child daemon(
-      std::vector<std::string>{QX_QXD_BINARY, "--device", dir / "com1", "--nmea", dir / "gps0"});
+  Child daemon = daemon_with_every_output(dir, dir / "com1");
   wait_for_link(dir / "gps0");
+  wait_for_link(dir / "raw");
   Host host(dir / "gps0");
+  Host raw(dir / "raw");
   // Until qxd has the line open: seconds of frames until sentences come.
   int second = 0;
   while (second < 100) {
@@ -158,32 +182,48 @@ void latency_figure() {
     if (host.read_until("$GPZDA", 200ms)) break;
   }
   host.read_for(300ms);
-  std::vector<double> latencies;
+  raw.read_for(100ms);
+  const Bytes tracking = qx::qxd::test::msg83();
+  const std::string tracking_text(tracking.begin(), tracking.end());
+  std::vector<double> to_raw, to_nmea;
   for (int n = 0; n < kLatencyEpochs; ++n, ++second) {
     Bytes head = qx::qxd::test::msg81(second);
     const Bytes time = qx::qxd::test::msg82(second);
     head.insert(head.end(), time.begin(), time.end());
     send(receiver.master_fd(), head);
     std::this_thread::sleep_for(20ms);  // the 81 and 82 are in before the 83 goes
-    send(receiver.master_fd(), qx::qxd::test::msg83());
+    // The two clients wait on a thread each, from before the 83 goes.
+    Clock::time_point raw_at{};
+    bool raw_seen = false;
+    std::thread raw_reader([&] {
+      raw_seen = raw.read_until(tracking_text, 1s);
+      raw_at = Clock::now();
+    });
+    send(receiver.master_fd(), tracking);
     const auto sent = Clock::now();
     const bool seen = host.read_until("$GPGGA", 1s) && host.read_until("\r\n", 1s);
     const auto got = Clock::now();
-    if (seen) latencies.push_back(std::chrono::duration<double, std::milli>(got - sent).count());
+    raw_reader.join();
+    if (seen) to_nmea.push_back(std::chrono::duration<double, std::milli>(got - sent).count());
+    if (raw_seen) to_raw.push_back(std::chrono::duration<double, std::milli>(raw_at - sent).count());
     send(receiver.master_fd(), qx::qxd::test::msg84(4));
+    std::thread drain([&] { raw.read_for(80ms); });
     host.read_for(80ms);
+    drain.join();
   }
   const int status = daemon.stop();
-  if (latencies.empty()) {
-    std::printf("qxd latency: no GGA seen in %d epochs\n", kLatencyEpochs);
+  if (to_nmea.empty() || to_raw.empty()) {
+    std::printf("qxd latency: in %d epochs %zu GGAs and %zu 83s on the raw pty seen\n",
+                kLatencyEpochs, to_nmea.size(), to_raw.size());
     return;
   }
-  std::sort(latencies.begin(), latencies.end());
-  std::printf("qxd latency (83's last byte on the receiver's pty -> end of the GGA on the "
-              "NMEA pty) over %zu epochs: median %.3f ms (goal < 5 ms), min %.3f, max %.3f; "
-              "SIGTERM status %d\n",
-              latencies.size(), latencies[latencies.size() / 2], latencies.front(),
-              latencies.back(), status);
+  std::printf("qxd latency from the 83's last byte on the receiver's pty, medians over %zu and "
+              "%zu epochs, every output in use: to its last byte on the raw pty %.3f ms (goal "
+              "< 1 ms, max %.3f); to the end of the GGA on the NMEA pty %.3f ms (goal < 5 ms, max "
+              "%.3f); SIGTERM status %d\n",
+              to_raw.size(), to_nmea.size(), median(to_raw),
+              *std::max_element(to_raw.begin(), to_raw.end()), median(to_nmea),
+              *std::max_element(to_nmea.begin(), to_nmea.end()), status);
 }
 
 }  // namespace
