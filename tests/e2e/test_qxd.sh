@@ -273,14 +273,16 @@ done
 [ ! -L "$gps_link" ] || e2e_fail "the link $gps_link is still there"
 [ ! -L "$raw_link" ] || e2e_fail "the link $raw_link is still there"
 
-# The day's log: rawconv reads it, and it holds the fixes at both places.
+# The day's log: rawconv reads it, and it holds fixes at both places.
 day_log="$logs/2026-03-01.LOG"
 [ -s "$day_log" ] || e2e_fail "no day log: $(ls -la "$logs")"
 cp "$day_log" "$E2E_WORK/day.log"
 "$E2E_BIN/rawconv" "$E2E_WORK/day.log" >"$E2E_WORK/rawconv.out" 2>&1 ||
   e2e_fail "rawconv refused the day log: $(cat "$E2E_WORK/rawconv.out")"
-[ "$(tail -n +4 "$E2E_WORK/day.OUT" | wc -l)" -ge 20 ] ||
-  e2e_fail "the day log's table is short: $(head "$E2E_WORK/day.OUT")"
+for place in '-34.60370 +-58.38160' '-33.45000 +-70.66000'; do
+  grep -q -E -- " $place " "$E2E_WORK/day.OUT" ||
+    e2e_fail "no fix at $place in the day log's table: $(cat "$E2E_WORK/day.OUT")"
+done
 
 stop_gpsd
 
