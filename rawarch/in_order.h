@@ -1,10 +1,12 @@
 // Work on many items with several threads, the results taken in the items' order: item i is
 // worked on by one of `jobs` threads, and `take(i, result)` runs on the calling thread for
 // i = 0, 1, 2 ... as each result is ready, until it returns false (the items after it are
-// dropped). At most `jobs` results are made ahead of the one
-// being taken, so memory stays bounded however many items there are. `work` must not throw.
+// dropped). An item is started only while fewer than `ahead` (at least `jobs`) items past the
+// one being taken are started, so memory stays bounded however many items there are; a slow
+// item holds up the others only once they are that far ahead. `work` must not throw.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -16,7 +18,7 @@
 namespace qx::rawarch {
 
 template <typename Result>
-void run_in_order(std::size_t count, unsigned jobs,
+void run_in_order(std::size_t count, unsigned jobs, std::size_t ahead,
                   const std::function<Result(std::size_t)>& work,
                   const std::function<bool(std::size_t, Result&)>& take) {
   if (jobs <= 1 || count <= 1) {
@@ -26,6 +28,7 @@ void run_in_order(std::size_t count, unsigned jobs,
     }
     return;
   }
+  ahead = std::max<std::size_t>(ahead, jobs);
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::optional<Result>> ready(count);
@@ -37,7 +40,7 @@ void run_in_order(std::size_t count, unsigned jobs,
       std::size_t i;
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stop || next == count || next < taken + jobs; });
+        changed.wait(lock, [&] { return stop || next == count || next < taken + ahead; });
         if (stop || next == count) return;
         i = next++;
       }

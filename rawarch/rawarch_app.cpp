@@ -157,8 +157,11 @@ class Run {
     }
     if (line_.mode == Mode::summary && !line_.json) out_ << summary_header();
     const unsigned jobs = line_.jobs != 0 ? line_.jobs : std::max(1u, options_.cores);
+    // A summary's results are a few figures: its readers may run ahead of a slow log; an
+    // archive's hold the log's rows, so no more are made than are being read.
+    const std::size_t ahead = rows ? jobs : line_.logs.size();
     run_in_order<ReadLog>(
-        line_.logs.size(), jobs,
+        line_.logs.size(), jobs, ahead,
         [this, rows](std::size_t i) {
           try {
             return read_log(line_.logs[i], rows);

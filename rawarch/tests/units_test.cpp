@@ -177,15 +177,19 @@ TEST(CommandLine, ModesOptionsAndRefusals) {
   EXPECT_TRUE(parse_command_line(std::vector<std::string>{"--version"}).version);
 }
 
-TEST(RunInOrder, TakesResultsInOrderWithAtMostJobsAhead) {
-  for (const unsigned jobs : {1u, 3u, 16u}) {
-    SCOPED_TRACE(jobs);
+TEST(RunInOrder, TakesResultsInOrderWithAtMostAheadStarted) {
+  struct Case {
+    unsigned jobs;
+    std::size_t ahead;
+  };
+  for (const auto& [jobs, ahead] : {Case{1, 1}, Case{3, 3}, Case{16, 16}, Case{3, 10}, Case{4, 1}}) {
+    SCOPED_TRACE(std::to_string(jobs) + " jobs, " + std::to_string(ahead) + " ahead");
     std::atomic<std::size_t> started{0};
     std::atomic<std::size_t> taken{0};
     std::atomic<std::size_t> most_ahead{0};
     std::vector<std::size_t> order;
     run_in_order<std::size_t>(
-        50, jobs,
+        50, jobs, ahead,
         [&](std::size_t i) {
           const std::size_t ahead = ++started - taken;
           for (std::size_t m = most_ahead; ahead > m && !most_ahead.compare_exchange_weak(m, ahead);) {
@@ -200,11 +204,11 @@ TEST(RunInOrder, TakesResultsInOrderWithAtMostJobsAhead) {
         });
     ASSERT_EQ(order.size(), 50u);
     for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
-    EXPECT_LE(most_ahead.load(), std::max(jobs, 1u));
+    EXPECT_LE(most_ahead.load(), std::max<std::size_t>(ahead, jobs));
   }
   std::vector<std::size_t> order;
   run_in_order<int>(
-      20, 4, [](std::size_t) { return 0; },
+      20, 4, 20, [](std::size_t) { return 0; },
       [&](std::size_t i, int&) {
         order.push_back(i);
         return i < 5;
