@@ -43,13 +43,19 @@ void ChronyOutput::epoch(const EpochEvent& event) {
 
 CalibrationOutput::CalibrationOutput(int epochs, std::string socket_path, std::ostream& out,
                                      SteadyNow now)
-    : calibration_(epochs), path_(std::move(socket_path)), out_(out), now_(std::move(now)) {
-  deadline_ = now_() + std::chrono::seconds(epochs) + kGrace;
+    : calibration_(epochs), epochs_(epochs), path_(std::move(socket_path)), out_(out),
+      now_(std::move(now)) {
+  deadline_ = now_() + kFirstSampleWait;
 }
 
 void CalibrationOutput::epoch(const EpochEvent& event) {
   if (calibration_.done()) return;
   const EpochSample sample = epoch_sample(event);
+  if (!started_) {
+    if (sample.refusal != SampleRefusal::none) return;  // still waiting for the first
+    started_ = true;
+    deadline_ = now_() + std::chrono::seconds(epochs_) + kGrace;
+  }
   if (sample.refusal != SampleRefusal::none) {
     calibration_.add_none();
     return;

@@ -4,9 +4,10 @@
 // Both judge each epoch by the sample rule (chrony_sample.h) at its measurement point (the start
 // of its second's burst). The chrony output sends the sample (chrony_sender.h) and names, once
 // each, the reasons that keep epochs from giving one, so a user sees why chronyd has no QX
-// samples. The calibration takes the delay of each sample from the receiver's second to the
-// point, and ends the run when it has seen its epochs (or when they stopped coming), with the
-// report on standard output.
+// samples. The calibration waits for the first sample (a receiver just switched on has no fix
+// yet), then takes the delay of each epoch's sample from the receiver's second to the point,
+// and ends the run when it has seen its epochs (or when they stopped coming), with the report
+// on standard output.
 #pragma once
 
 #include <chrono>
@@ -52,6 +53,8 @@ class CalibrationOutput : public Output {
   // Epochs that have not come this long after the time they were due count as epochs without
   // a sample, and the calibration ends.
   static constexpr std::chrono::seconds kGrace{10};
+  // The longest wait for the first sample: a cold start's first fix.
+  static constexpr std::chrono::minutes kFirstSampleWait{15};
 
   CalibrationOutput(int epochs, std::string socket_path, std::ostream& out,
                     SteadyNow now = std::chrono::steady_clock::now);
@@ -64,6 +67,8 @@ class CalibrationOutput : public Output {
 
  private:
   Calibration calibration_;
+  int epochs_;
+  bool started_ = false;  // the first sample came
   std::string path_;
   std::ostream& out_;
   SteadyNow now_;

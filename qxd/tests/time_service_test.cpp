@@ -223,7 +223,7 @@ TEST(QxdTime, TheCalibrationReportsTheDelayAndEndsTheRun) {
     daemon.start();
     for (int s = 0; s < 10; ++s) {
       Second second{kNoon + s};
-      if (s < c.without_utc) second.time_flags = 0x04;
+      if (s >= 10 - c.without_utc) second.time_flags = 0x04;
       const Bytes bytes = second.bytes();
       ASSERT_TRUE(daemon.step());
       rig.port.feed(bytes);
@@ -240,17 +240,47 @@ TEST(QxdTime, TheCalibrationReportsTheDelayAndEndsTheRun) {
   }
 }
 
-TEST(QxdTime, ACalibrationWhoseEpochsStopComingEndsAfterAGrace) {
-  std::chrono::steady_clock::time_point now{};
+TEST(QxdTime, ACalibrationWaitsForItsFirstSampleAndEndsWhenEpochsStopComing) {
+  Rig rig;
   std::ostringstream out;
-  CalibrationOutput calibration(10, kDefaultChronySocket, out, [&now] { return now; });
-  now += 19s;
+  CalibrationOutput calibration(10, kDefaultChronySocket, out, [&rig] { return rig.now; });
+  rig.parts.outputs = {&calibration};
+  Daemon daemon(rig.parts);
+  daemon.start();
+  const auto burst = [&](const Second& second) {
+    ASSERT_TRUE(daemon.step());
+    const Bytes bytes = second.bytes();
+    rig.port.feed(bytes);
+    rig.wall = kNoonWall + std::chrono::seconds(second.second_of_day - kNoon) + 250ms +
+               kByte * static_cast<long long>(bytes.size() - 1);
+    daemon.wait(-1, 0);
+    ASSERT_TRUE(daemon.step());
+    rig.now += 1s;
+  };
+  // A receiver without a fix for a while: those epochs are no part of the calibration.
+  for (int s = 0; s < 20; ++s) burst({kNoon + s, 0x02});
+  rig.now += 14min;
+  EXPECT_FALSE(calibration.done());
+  // The first sample starts it; 5 epochs come, then none: it ends 10 s after the tenth was due.
+  for (int s = 20; s < 25; ++s) burst({kNoon + s});
+  rig.now += 14s;
   EXPECT_FALSE(calibration.done());
   EXPECT_EQ(calibration.wait_limit_ms(), 1000);
-  now += 1s;
+  rig.now += 1s;
   EXPECT_TRUE(calibration.done());
   EXPECT_EQ(calibration.report(), 1);
-  EXPECT_NE(out.str().find("only 0 of 10 epochs"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("only 5 of 10 epochs"), std::string::npos) << out.str();
+
+  // No sample at all: it gives up after the longest wait for a first fix.
+  std::chrono::steady_clock::time_point now{};
+  std::ostringstream none_out;
+  CalibrationOutput never(10, kDefaultChronySocket, none_out, [&now] { return now; });
+  now += 15min - 1s;
+  EXPECT_FALSE(never.done());
+  now += 1s;
+  EXPECT_TRUE(never.done());
+  EXPECT_EQ(never.report(), 1);
+  EXPECT_NE(none_out.str().find("only 0 of 10 epochs"), std::string::npos);
 }
 
 }  // namespace
