@@ -110,4 +110,5 @@ stop_pid "$CHRONYD_PID"
 start_chronyd "$offset"
 start_qxd second
 wait_qx_offset -0.002 0.002
+cat "$E2E_WORK/figures"  # the figures of the run, for ctest -V
 e2e_pass
