@@ -241,7 +241,8 @@ LogOutcome enter_log(sqlite3* db, const std::string& key, const LogScan& scan) {
   const std::optional<std::string> first = datetime(scan.figures.first_utc);
   const std::optional<std::string> last = datetime(scan.figures.last_utc);
   if (digest) {
-    for (const char* sql : {"DELETE FROM epochs WHERE log = ?1", "DELETE FROM tracks WHERE log = ?1"})
+    for (const char* sql :
+         {"DELETE FROM epochs WHERE log = ?1", "DELETE FROM tracks WHERE log = ?1"})
       Statement(db, sql).bind(1, std::string_view(key)).run();
   }
   Statement row(db, digest ? "UPDATE logs SET sha256 = ?2, size = ?3, first_utc = ?4, "

@@ -24,7 +24,11 @@ CREATE TABLE IF NOT EXISTS gpkg_spatial_ref_sys (
 );
 INSERT OR IGNORE INTO gpkg_spatial_ref_sys VALUES
   ('WGS 84 geodetic', 4326, 'EPSG', 4326,
-   'GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563,AUTHORITY["EPSG","7030"]],AUTHORITY["EPSG","6326"]],PRIMEM["Greenwich",0,AUTHORITY["EPSG","8901"]],UNIT["degree",0.0174532925199433,AUTHORITY["EPSG","9122"]],AXIS["Latitude",NORTH],AXIS["Longitude",EAST],AUTHORITY["EPSG","4326"]]',
+   'GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563,)SQL"
+    R"SQL(AUTHORITY["EPSG","7030"]],AUTHORITY["EPSG","6326"]],PRIMEM["Greenwich",0,)SQL"
+    R"SQL(AUTHORITY["EPSG","8901"]],UNIT["degree",0.0174532925199433,)SQL"
+    R"SQL(AUTHORITY["EPSG","9122"]],AXIS["Latitude",NORTH],AXIS["Longitude",EAST],)SQL"
+    R"SQL(AUTHORITY["EPSG","4326"]]',
    'longitude/latitude coordinates in decimal degrees on the WGS 84 spheroid'),
   ('Undefined cartesian SRS', -1, 'NONE', -1, 'undefined',
    'undefined cartesian coordinate reference system'),

@@ -106,7 +106,8 @@ ReadLog read_log(const std::string& given, bool rows) {
   errno = 0;
   log.scan = scan_log(file.get(), rows);
   if (log.scan.read_failed)
-    log.error = log.name + ": read error" + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
+    log.error =
+        log.name + ": read error" + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
   return log;
 }
 

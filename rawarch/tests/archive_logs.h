@@ -49,15 +49,17 @@ inline Bytes fix_frame(const LogEpoch& e) {
   qx::test::put_be16(body, 28, e.vdop);
   qx::test::put_be16(body, 30, e.err);
   body[32] = e.sats;
-  for (std::uint8_t i = 0; i < e.sats && i < 10; ++i) body[33 + i] = static_cast<std::uint8_t>(i + 1);
+  for (std::uint8_t i = 0; i < e.sats && i < 10; ++i)
+    body[33 + i] = static_cast<std::uint8_t>(i + 1);
   return qx::test::frame_with_body(0x81, body);
 }
 
 inline Bytes time_frame(int second) {
   const int day = 1 + second / 86400, rest = second % 86400;
   return qx::test::frame_with_body(
-      0x82, {1, 0x07, 0xEA, 3, static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(rest / 3600),
-             static_cast<std::uint8_t>(rest / 60 % 60), static_cast<std::uint8_t>(rest % 60), 0});
+      0x82,
+      {1, 0x07, 0xEA, 3, static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(rest / 3600),
+       static_cast<std::uint8_t>(rest / 60 % 60), static_cast<std::uint8_t>(rest % 60), 0});
 }
 
 inline Bytes track_frame(std::uint8_t tracked) {
@@ -90,7 +92,8 @@ inline Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end())
 
 inline void write_file(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace qx::rawarch::test

@@ -53,7 +53,8 @@ inline std::string dump(const std::string& path) {
         "SELECT fid, hex(geom), utc, log, fix, sats_used, sats_tracked, pdop, hdop, vdop, height, "
         "speed, course, error_estimate FROM epochs ORDER BY fid",
         "SELECT fid, hex(geom), log, first_utc, last_utc, points FROM tracks ORDER BY fid",
-        "SELECT * FROM rtree_epochs_geom ORDER BY id", "SELECT * FROM rtree_tracks_geom ORDER BY id",
+        "SELECT * FROM rtree_epochs_geom ORDER BY id",
+        "SELECT * FROM rtree_tracks_geom ORDER BY id",
         "SELECT table_name, data_type, min_x, min_y, max_x, max_y, srs_id FROM gpkg_contents "
         "ORDER BY table_name",
         "SELECT type, name, sql FROM sqlite_master ORDER BY name"}) {
@@ -76,7 +77,8 @@ inline CommandOutput command(const std::string& line) {
   std::FILE* pipe = popen((line + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return result;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    result.out.append(buffer, n);
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;

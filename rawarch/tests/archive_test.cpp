@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 
 #include "archive_logs.h"
 #include "archive_readers.h"
+#include "full_disk.h"
 #include "gpkg_binary.h"
 #include "rawarch_app.h"
 #include "scratch_dir.h"
@@ -141,7 +141,8 @@ class RealReadersTest : public ArchiveTest {
 };
 
 TEST_F(RealReadersTest, TheValidatorFindsNothingToSay) {
-  const test::CommandOutput o = command(std::string("python3 ") + kValidator + " " + path("a.gpkg"));
+  const test::CommandOutput o =
+      command(std::string("python3 ") + kValidator + " " + path("a.gpkg"));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(single(path("a.gpkg"), "PRAGMA application_id"), std::to_string(0x47504B47));
@@ -331,7 +332,8 @@ TEST_F(ArchiveTest, EveryNumberOfJobsMakesTheSameArchive) {
     args.insert(args.end(), logs.begin(), logs.end());
     ASSERT_EQ(rawarch(args), 0) << err_;
     std::string messages = err_;
-    for (std::size_t at; (at = messages.find(a)) != std::string::npos;) messages.erase(at, a.size());
+    for (std::size_t at; (at = messages.find(a)) != std::string::npos;)
+      messages.erase(at, a.size());
     if (reference.empty()) reference = dump(a) + messages;
     EXPECT_TRUE(dump(a) + messages == reference);
   }
@@ -370,8 +372,9 @@ TEST_F(ArchiveTest, WhatIsNotAGeoPackageIsLeftAlone) {
     const char* archive;
     const char* why;
   };
-  for (const Case& c : {Case{"notes.gpkg", "not a GeoPackage (not an SQLite database)"},
-                        Case{"other.gpkg", "not a GeoPackage (an SQLite database of another kind)"}}) {
+  for (const Case& c :
+       {Case{"notes.gpkg", "not a GeoPackage (not an SQLite database)"},
+        Case{"other.gpkg", "not a GeoPackage (an SQLite database of another kind)"}}) {
     SCOPED_TRACE(c.archive);
     const std::string before = test::file_text(path(c.archive));
     EXPECT_EQ(rawarch({"--into", path(c.archive), path("day1.log")}), 1);
@@ -397,52 +400,63 @@ class DamageTest : public ArchiveTest {
     ASSERT_EQ(rawarch({"--into", path("a.gpkg"), path("first.log")}), 0) << err_;
     before_ = dump(path("a.gpkg"));
   }
-  // The archive holds what it held before, for SQLite and, when installed, for ogrinfo, both
-  // reading only; and takes the log afterwards.
-  void expect_as_before() {
-    EXPECT_TRUE(dump(path("a.gpkg")) == before_) << "the archive holds what it held before";
+  // The archive at `archive` holds what it held before, for SQLite and, when installed, for
+  // ogrinfo, both reading only.
+  void expect_unchanged(const std::string& archive) {
+    EXPECT_TRUE(dump(archive) == before_) << "the archive holds what it held before";
     if (test::have_program("ogrinfo")) {
-      const test::CommandOutput o = command("ogrinfo -ro -so " + path("a.gpkg") + " epochs");
+      const test::CommandOutput o = command("ogrinfo -ro -so " + archive + " epochs");
       EXPECT_EQ(o.status, 0);
       EXPECT_NE(o.out.find("Feature Count: 300\n"), std::string::npos) << o.out;
     }
-    EXPECT_EQ(rawarch({"--into", path("a.gpkg"), path("big.log")}), 0) << err_;
-    EXPECT_EQ(single(path("a.gpkg"), "SELECT count(*) FROM epochs"), "40300");
   }
   std::string before_;
 };
 
-TEST_F(DamageTest, AFullDiskLeavesTheArchiveAsItWas) {
-  const auto limit = static_cast<rlim_t>(std::filesystem::file_size(path("a.gpkg")) + 300'000);
-  const std::string messages = path("messages");
-  const int status = in_child([&] {
-    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
-    const rlimit small{limit, limit};
-    if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 99;
-    const int result = rawarch({"--into", path("a.gpkg"), path("big.log")});
-    std::ofstream(messages) << err_;
-    return result;
+// A real full disk (a small tmpfs, or a file size limit where none can be mounted) under a copy
+// of the archive: the log fails, said so, and the archive is as it was.
+class FullDiskTest : public DamageTest,
+                     public ::testing::WithParamInterface<qx::test::FullDiskKind> {};
+
+TEST_P(FullDiskTest, LeavesTheArchiveAsItWas) {
+  const qx::test::FullDiskKind kind = GetParam();
+  const std::size_t room = std::filesystem::file_size(path("a.gpkg")) + 300'000;
+  const bool ran = qx::test::run_on_full_disk(kind, room, [&](const std::filesystem::path& full) {
+    const std::string archive = (full / "a.gpkg").string();
+    std::filesystem::copy_file(path("a.gpkg"), archive);
+    EXPECT_EQ(rawarch({"--into", archive, path("big.log")}), 1);
+    const std::string why = kind == qx::test::FullDiskKind::tmpfs
+                                ? "database or disk is full"
+                                : "disk I/O error (File too large)";
+    EXPECT_EQ(err_, "rawarch: " + archive + ": " + path("big.log") + " not added: " + why +
+                        "; the archive is as it was before it\n");
+    expect_unchanged(archive);
   });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string text = test::file_text(messages);
-  EXPECT_NE(text.find(path("big.log") + " not added: disk I/O error (File too large)"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("; the archive is as it was before it\n"), std::string::npos) << text;
-  expect_as_before();
+  if (!ran) GTEST_SKIP() << "no " << kind << " here";
 }
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, FullDiskTest,
+                         ::testing::Values(qx::test::FullDiskKind::tmpfs,
+                                           qx::test::FullDiskKind::file_size_limit),
+                         [](const auto& info) {
+                           return info.param == qx::test::FullDiskKind::tmpfs ? "tmpfs"
+                                                                              : "file_size_limit";
+                         });
 
 TEST_F(DamageTest, AKillMidLogLeavesTheArchiveAsItWas) {
   ArchiveOptions options;
   options.on_row = [](std::uint64_t rows) {
     if (rows == 30000) raise(SIGKILL);  // well past the page cache: pages are in the log file
   };
-  const int status = in_child([&] { return rawarch({"--into", path("a.gpkg"), path("big.log")}, options); });
+  const int status = in_child([&] {
+    return rawarch({"--into", path("a.gpkg"), path("big.log")}, options);
+  });
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGKILL);
   EXPECT_FALSE(std::filesystem::exists(path("a.gpkg-journal"))) << "no hot journal for readers";
-  expect_as_before();
+  expect_unchanged(path("a.gpkg"));
+  EXPECT_EQ(rawarch({"--into", path("a.gpkg"), path("big.log")}), 0) << err_;
+  EXPECT_EQ(single(path("a.gpkg"), "SELECT count(*) FROM epochs"), "40300");
 }
 
 TEST_F(ArchiveTest, AnotherWriterIsWaitedFor) {

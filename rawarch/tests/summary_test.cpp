@@ -33,7 +33,8 @@ Output run_in(const qx::test::ScratchDir& dir, std::vector<std::string> args) {
   options.cores = 4;
   o.status = run_rawarch(args, out, err, options);
   const auto strip = [&folder](std::string text) {
-    for (std::size_t at; (at = text.find(folder)) != std::string::npos;) text.erase(at, folder.size());
+    for (std::size_t at; (at = text.find(folder)) != std::string::npos;)
+      text.erase(at, folder.size());
     return text;
   };
   o.out = strip(out.str());
@@ -136,10 +137,11 @@ TEST_F(SummaryTest, OneRowPerLogAndATotal) {
   args.insert(args.end(), names_.begin(), names_.end());
   const Output all = run_in(dir_, args);
   const std::size_t last = all.out.rfind('\n', all.out.size() - 2);
-  EXPECT_EQ(all.out.substr(last + 1),
-            "2026-03-01T00:00:00Z 2026-03-01T12:00:04Z       8583       59   96.6    1.7     2     "
-            "61.0       167      2      1   1      60      61      60       0       0       0       0"
-            " total (7 logs)\n");
+  EXPECT_EQ(
+      all.out.substr(last + 1),
+      "2026-03-01T00:00:00Z 2026-03-01T12:00:04Z       8583       59   96.6    1.7     2     "
+      "61.0       167      2      1   1      60      61      60       0       0       0       0"
+      " total (7 logs)\n");
 }
 
 TEST_F(SummaryTest, JsonObjectsCarryTheSameFigures) {

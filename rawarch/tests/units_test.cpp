@@ -182,7 +182,8 @@ TEST(RunInOrder, TakesResultsInOrderWithAtMostAheadStarted) {
     unsigned jobs;
     std::size_t ahead;
   };
-  for (const auto& [jobs, ahead] : {Case{1, 1}, Case{3, 3}, Case{16, 16}, Case{3, 10}, Case{4, 1}}) {
+  for (const auto& [jobs, ahead] :
+       {Case{1, 1}, Case{3, 3}, Case{16, 16}, Case{3, 10}, Case{4, 1}}) {
     SCOPED_TRACE(std::to_string(jobs) + " jobs, " + std::to_string(ahead) + " ahead");
     std::atomic<std::size_t> started{0};
     std::atomic<std::size_t> taken{0};
@@ -192,7 +193,8 @@ TEST(RunInOrder, TakesResultsInOrderWithAtMostAheadStarted) {
         50, jobs, ahead,
         [&](std::size_t i) {
           const std::size_t ahead = ++started - taken;
-          for (std::size_t m = most_ahead; ahead > m && !most_ahead.compare_exchange_weak(m, ahead);) {
+          for (std::size_t m = most_ahead;
+               ahead > m && !most_ahead.compare_exchange_weak(m, ahead);) {
           }
           return i * 10;
         },
