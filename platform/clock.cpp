@@ -1,5 +1,7 @@
 #include "clock.h"
 
+#include <sys/timex.h>
+
 #include <chrono>
 #include <ctime>
 
@@ -16,6 +18,11 @@ std::int64_t SystemClock::steady_ms() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+bool system_clock_synchronised() {
+  timex status{};
+  return ::adjtimex(&status) != TIME_ERROR;
 }
 
 }  // namespace qx

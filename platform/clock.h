@@ -29,6 +29,10 @@ class SystemClock final : public Clock {
   std::int64_t steady_ms() const override;
 };
 
+// Whether the kernel says the system clock is synchronised (adjtimex: not TIME_ERROR), as NTP
+// keeps it; a clock nobody keeps is not.
+bool system_clock_synchronised();
+
 class FixedClock final : public Clock {
  public:
   explicit FixedClock(LocalTime time) : time_(time) {}

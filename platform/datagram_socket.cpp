@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/timex.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -67,11 +66,6 @@ std::basic_string<std::uint8_t> UnixDatagramReceiver::receive(int timeout_ms) {
   const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
   if (n <= 0) return {};
   return {buffer, static_cast<std::size_t>(n)};
-}
-
-bool system_clock_synchronised() {
-  timex status{};
-  return ::adjtimex(&status) != TIME_ERROR;
 }
 
 }  // namespace qx

@@ -51,7 +51,4 @@ class UnixDatagramReceiver {
   std::string path_;
 };
 
-// Whether the kernel says the system clock is synchronised (adjtimex: not TIME_ERROR).
-bool system_clock_synchronised();
-
 }  // namespace qx

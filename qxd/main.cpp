@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "clock.h"
 #include "daemon.h"
 #include "datagram_socket.h"
 #include "day_log.h"
