@@ -64,7 +64,9 @@ async function startRxsim() {
 }
 
 async function startQxd(listen) {
-  const qxd = start(process.env.QXD, ['--device', link, '--http', listen], 'qxd');
+  // rxsim's days are in 2026, before qxd was built: a floor below them keeps them as they are.
+  const qxd = start(process.env.QXD,
+    ['--device', link, '--http', listen, '--week-floor', '2026-01-01'], 'qxd');
   const said = await until('the web view address', () =>
     /web view on (http:\/\/127\.0\.0\.1:(\d+)\/)/.exec(qxd.stderrText));
   return { qxd, url: said[1], port: said[2] };
