@@ -8,6 +8,7 @@
 #include "log_frame_scanner.h"
 #include "sha256.h"
 #include "track_segments.h"
+#include "week_rollover.h"
 
 namespace qx::rawarch {
 
@@ -118,7 +119,7 @@ void LogFigures::add(const LogFigures& other) {
   for (std::size_t i = 0; i < frames.size(); ++i) frames[i] += other.frames[i];
 }
 
-LogScan scan_log(std::FILE* log, bool rows) {
+LogScan scan_log(std::FILE* log, bool rows, std::optional<std::int64_t> week_floor_ms) {
   LogScan scan;
   LogFigures& figures = scan.figures;
   std::vector<std::uint8_t> block(kBlockSize);
@@ -142,7 +143,8 @@ LogScan scan_log(std::FILE* log, bool rows) {
       const std::uint8_t type = (*frame)[4];
       ++figures.frames[type >= kFirstType && type <= kLastType ? type - kFirstType : 6];
       if (!add_to_epoch(epoch, *frame)) continue;
-      const EpochFacts facts = checked_facts(pairing, epoch);
+      EpochFacts facts = checked_facts(pairing, epoch);
+      if (week_floor_ms) apply_week_floor(facts, *week_floor_ms);
       count_epoch(facts, figures);
       gaps.add(epoch, facts, figures);
       if (!rows) continue;

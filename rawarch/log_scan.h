@@ -78,7 +78,8 @@ struct LogScan {
 };
 
 // Reads `log` from its current position to its end. The rows and the digest (which only an
-// archive needs) are made only with `rows`.
-LogScan scan_log(std::FILE* log, bool rows);
+// archive needs) are made only with `rows`. With `week_floor_ms` (--week-floor) a date before it
+// is a week rollover of the receiver's count, moved forward by whole 1024-week steps.
+LogScan scan_log(std::FILE* log, bool rows, std::optional<std::int64_t> week_floor_ms = std::nullopt);
 
 }  // namespace qx::rawarch

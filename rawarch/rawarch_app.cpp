@@ -10,6 +10,7 @@
 #include "in_order.h"
 #include "log_file_names.h"
 #include "log_scan.h"
+#include "week_rollover.h"
 #include "program_info.h"
 #include "summary.h"
 
@@ -71,6 +72,11 @@ const Option kOptions[] = {
        return set_mode(l, Mode::into);
      }},
     {"-j", "--jobs", true, set_jobs},
+    {"", "--week-floor", true, [](CommandLine& l, const std::string& v) {
+       l.week_floor_ms = parse_week_floor(v);
+       if (!l.week_floor_ms) return "bad date '" + v + "' for --week-floor (YYYY-MM-DD, from 1980 on)";
+       return std::string();
+     }},
 };
 
 const Option* find_option(std::string_view name) {
@@ -94,7 +100,7 @@ struct ReadLog {
 
 // The log's name by the raw-log name rules (a folder does not open); its scan, or why it could
 // not be opened or read.
-ReadLog read_log(const std::string& given, bool rows) {
+ReadLog read_log(const std::string& given, bool rows, std::optional<std::int64_t> week_floor_ms) {
   ReadLog log;
   std::string failure;
   const File file(open_log_input(given, log.name, failure));
@@ -104,7 +110,7 @@ ReadLog read_log(const std::string& given, bool rows) {
     return log;
   }
   errno = 0;
-  log.scan = scan_log(file.get(), rows);
+  log.scan = scan_log(file.get(), rows, week_floor_ms);
   if (log.scan.read_failed)
     log.error =
         log.name + ": read error" + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
@@ -165,7 +171,7 @@ class Run {
         line_.logs.size(), jobs, ahead,
         [this, rows](std::size_t i) {
           try {
-            return read_log(line_.logs[i], rows);
+            return read_log(line_.logs[i], rows, line_.week_floor_ms);
           } catch (const std::exception& e) {  // out of memory on a huge log: that log fails
             return ReadLog{line_.logs[i], {}, line_.logs[i] + ": " + e.what()};
           }
@@ -262,6 +268,10 @@ std::string usage() {
          "  -j, --jobs N     read N logs at a time (default: the number of cores); the\n"
          "                   logs still enter the archive and the output in command-line\n"
          "                   order\n"
+         "  --week-floor DATE\n"
+         "                   a date before DATE (YYYY-MM-DD) is a week rollover of the\n"
+         "                   receiver's 10-bit week count: moved forward by whole\n"
+         "                   1024-week steps (default: dates as logged)\n"
          "  -h, --help       print this help and exit\n"
          "  --version        print the version and exit\n"
          "\n"

@@ -23,6 +23,7 @@ struct CommandLine {
   bool json = false;
   std::string archive;  // --into FILE
   unsigned jobs = 0;    // -j N; 0: the number of cores
+  std::optional<std::int64_t> week_floor_ms;  // --week-floor DATE
   std::vector<std::string> logs;
   std::optional<std::string> error;  // why the command line is refused (status 2)
 };

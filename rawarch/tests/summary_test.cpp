@@ -144,6 +144,20 @@ TEST_F(SummaryTest, OneRowPerLogAndATotal) {
       " total (7 logs)\n");
 }
 
+TEST_F(SummaryTest, AWeekFloorMovesDatesBeforeItByWholeRollovers) {
+  // 1024 weeks after 2026-03-01 is 2045-10-15; a floor below the log's dates moves nothing.
+  const Output moved = run_in(dir_, {"--summary", "--week-floor=2030-01-01", "clean.log"});
+  EXPECT_EQ(moved.status, 0);
+  EXPECT_NE(moved.out.find("\n2045-10-15T00:00:00Z 2045-10-15T00:00:09Z "), std::string::npos)
+      << moved.out;
+  const Output kept = run_in(dir_, {"--summary", "--week-floor=2026-01-01", "clean.log"});
+  EXPECT_NE(kept.out.find("\n2026-03-01T00:00:00Z 2026-03-01T00:00:09Z "), std::string::npos);
+  const Output bad = run_in(dir_, {"--summary", "--week-floor=2026-02-30", "clean.log"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
+            "rawarch: bad date '2026-02-30' for --week-floor (YYYY-MM-DD, from 1980 on)");
+}
+
 TEST_F(SummaryTest, JsonObjectsCarryTheSameFigures) {
   const Output o = run_in(dir_, {"--summary", "--json", "garbage.log", "kinds.log", "empty.log"});
   EXPECT_EQ(o.status, 0);
