@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -129,6 +130,15 @@ inline double cpu_seconds(pid_t pid) {
   unsigned long long utime = 0, stime = 0;
   fields >> utime >> stime;
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Waits up to 5 s for the symbolic link a program started here makes (a pty's); throws when
+// it does not come.
+inline void wait_for_link(const std::string& path) {
+  for (int i = 0; i < 500 && !std::filesystem::is_symlink(path); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!std::filesystem::is_symlink(path)) throw std::runtime_error("no link " + path);
 }
 
 }  // namespace qx::bench

@@ -1,6 +1,7 @@
 // qxd's running figures, measured on the built program as a user runs it, with every output
 // in use: a host reading the NMEA pty (as gpsd does), a program reading the raw pty (as datadisp
-// does), the day logs, standard output (to /dev/null) and the web view on loopback.
+// does), the day logs, standard output (to /dev/null), the web view on loopback and the time
+// samples to a socket as chronyd's.
 //
 //  1. CPU time of qxd (all its threads) over 20 s against rxsim sending 81-84 once a second at
 //     9600 baud (--rates 1,1,1,1, bytes paced at the line rate). Goal: under 0.5% of one core.
@@ -13,6 +14,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -64,11 +67,6 @@ class Folder {
 
 using Child = qx::bench::Spawned;
 
-void wait_for_link(const std::string& path) {
-  for (int i = 0; i < 500 && !fs::is_symlink(path); ++i) std::this_thread::sleep_for(10ms);
-  if (!fs::is_symlink(path)) throw std::runtime_error("no link " + path);
-}
-
 // A pty as a client holds it: reads everything, keeps the text after the last read.
 class Host {
  public:
@@ -113,12 +111,46 @@ class Host {
 };
 
 using qx::bench::cpu_seconds;
+using qx::bench::wait_for_link;
+
+// chronyd's refclock socket, as chronyd makes it: a datagram socket that takes the samples.
+class ChronySocket {
+ public:
+  explicit ChronySocket(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd_ < 0 || path.size() >= sizeof address.sun_path) throw std::runtime_error("no socket");
+    path.copy(address.sun_path, path.size());
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      throw std::runtime_error("cannot bind " + path);
+    }
+  }
+  ~ChronySocket() { ::close(fd_); }
+  // Takes the samples that come for `limit`, as chronyd does; how many.
+  int read_for(std::chrono::milliseconds limit) {
+    char sample[256];
+    int count = 0;
+    const auto end = Clock::now() + limit;
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+      pollfd p{fd_, POLLIN, 0};
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+      if (::poll(&p, 1, static_cast<int>(left)) > 0 && ::recv(fd_, sample, sizeof sample, 0) > 0) {
+        ++count;
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_;
+};
 
 // qxd with every output, its receiver at `device`.
 Child daemon_with_every_output(const Folder& dir, const std::string& device) {
   return Child(std::vector<std::string>{QX_QXD_BINARY, "--device", device, "--nmea", dir / "gps0",
                                         "--raw", dir / "raw", "--log-dir", dir / "logs",
-                                        "--stdout", "--http", "127.0.0.1:0"});
+                                        "--stdout", "--http", "127.0.0.1:0", "--chrony",
+                                        dir / "chrony.sock"});
 }
 
 void cpu_figure() {
@@ -126,6 +158,7 @@ void cpu_figure() {
   Child rxsim(std::vector<std::string>{QX_RXSIM_BINARY, "--link", dir / "com1", "--rates",
                                        "1,1,1,1", "--baud", "9600"});
   wait_for_link(dir / "com1");
+  ChronySocket chrony(dir / "chrony.sock");
   Child daemon = daemon_with_every_output(dir, dir / "com1");
   wait_for_link(dir / "gps0");
   wait_for_link(dir / "raw");
@@ -135,13 +168,18 @@ void cpu_figure() {
   std::size_t nmea_bytes = 0, raw_bytes = 0;
   const auto window = std::chrono::milliseconds(static_cast<int>(kCpuWindowS * 1000));
   std::thread past_start([&] { raw.read_for(2s); });
+  std::thread past_start_samples([&] { chrony.read_for(2s); });
   host.read_for(2s);  // past the start-up
   past_start.join();
+  past_start_samples.join();
   const double cpu_start = cpu_seconds(daemon.pid());
   const auto start = Clock::now();
+  int samples = 0;
   std::thread raw_reader([&] { raw_bytes = raw.read_for(window); });
+  std::thread chrony_reader([&] { samples = chrony.read_for(window); });
   nmea_bytes = host.read_for(window);
   raw_reader.join();
+  chrony_reader.join();
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = cpu_seconds(daemon.pid()) - cpu_start;
   const int status = daemon.stop();
@@ -149,8 +187,8 @@ void cpu_figure() {
   for (const auto& entry : fs::directory_iterator(dir / "logs")) logged += entry.file_size();
   std::printf("qxd CPU time over %.1f s with rxsim sending 81-84 once a second at 9600 baud and "
               "every output in use: %.3f s = %.2f%% of one core (goal < 0.5%%); %zu bytes of "
-              "NMEA and %zu of the raw line read, %ju logged; SIGTERM status %d\n",
-              wall, cpu, 100.0 * cpu / wall, nmea_bytes, raw_bytes, logged, status);
+              "NMEA and %zu of the raw line read, %ju logged, %d time samples; SIGTERM status %d\n",
+              wall, cpu, 100.0 * cpu / wall, nmea_bytes, raw_bytes, logged, samples, status);
 }
 
 void send(int fd, const Bytes& bytes) {
@@ -170,6 +208,7 @@ double median(std::vector<double> values) {
 void latency_figure() {
   Folder dir;
   qx::LinkedPty receiver(dir / "com1");
+  ChronySocket chrony(dir / "chrony.sock");
   Child daemon = daemon_with_every_output(dir, dir / "com1");
   wait_for_link(dir / "gps0");
   wait_for_link(dir / "raw");

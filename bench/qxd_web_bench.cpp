@@ -36,6 +36,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using qx::bench::Spawned;
+using qx::bench::wait_for_link;
 using qx::qxd::test::Bytes;
 using qx::qxd::test::HttpClient;
 
@@ -61,11 +62,6 @@ std::uint16_t web_port(const std::string& stderr_path) {
     std::this_thread::sleep_for(10ms);
   }
   throw std::runtime_error("qxd said no web view: " + file_text(stderr_path));
-}
-
-void wait_for_link(const std::string& path) {
-  for (int i = 0; i < 500 && !std::filesystem::is_symlink(path); ++i) std::this_thread::sleep_for(10ms);
-  if (!std::filesystem::is_symlink(path)) throw std::runtime_error("no link " + path);
 }
 
 std::unique_ptr<HttpClient> open_stream(std::uint16_t port) {

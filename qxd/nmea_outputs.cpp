@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "master_end.h"
+
 namespace qx::qxd {
 
 std::string_view epoch_sentences(const EpochEvent& event,
@@ -67,23 +69,10 @@ void NmeaPtyOutput::drain() {
   }
 }
 
-void NmeaPtyOutput::flush() {
-  while (!pending_.empty()) {
-    const ssize_t n = ::write(pty_.master_fd(), pending_.data(), pending_.size());
-    if (n > 0) {
-      pending_.erase(0, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // full (EAGAIN), or the host just closed: the next wait tells
-    }
-  }
-}
+void NmeaPtyOutput::flush() { write_pending(pty_.master_fd(), pending_); }
 
 pollfd NmeaPtyOutput::poll_entry() const {
-  if (!host_) return {-1, 0, 0};
-  const short events = pending_.empty() ? POLLIN : static_cast<short>(POLLIN | POLLOUT);
-  return {pty_.master_fd(), events, 0};
+  return master_entry(pty_.master_fd(), host_, !pending_.empty());
 }
 
 void StdoutOutput::epoch(const EpochEvent& event) {

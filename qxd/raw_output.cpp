@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "master_end.h"
 
 namespace qx::qxd {
 namespace {
@@ -65,23 +66,10 @@ void RawPtyOutput::bytes(ByteView piece) {
   flush();
 }
 
-void RawPtyOutput::flush() {
-  while (!queue_.empty()) {
-    const ssize_t n = ::write(pty_.master_fd(), queue_.data(), queue_.size());
-    if (n > 0) {
-      queue_.erase(0, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // full (EAGAIN), or the client just closed: the next wait tells
-    }
-  }
-}
+void RawPtyOutput::flush() { write_pending(pty_.master_fd(), queue_); }
 
 pollfd RawPtyOutput::poll_entry() const {
-  if (!client_) return {-1, 0, 0};
-  const short events = queue_.empty() ? POLLIN : static_cast<short>(POLLIN | POLLOUT);
-  return {pty_.master_fd(), events, 0};
+  return master_entry(pty_.master_fd(), client_, !queue_.empty());
 }
 
 void RawPtyOutput::serve(short revents, bool timed_out, Transmitter& transmitter) {

@@ -394,12 +394,23 @@ class Recorder final : public Output {
   bool sent_ok = false;
 };
 
-TEST_F(DaemonTest, EachOutputGetsTheBytesInWholePiecesTheFramesTheEpochsAndTheLineState) {
+// A daemon with the recorder as its only output, started.
+struct RecordedDaemon {
+  explicit RecordedDaemon(DaemonParts parts) : daemon(with_recorder(std::move(parts))) {
+    daemon.start();
+  }
+  DaemonParts with_recorder(DaemonParts parts) {
+    parts.outputs = {&recorder};
+    return parts;
+  }
   Recorder recorder;
-  DaemonParts with_recorder = parts;
-  with_recorder.outputs = {&recorder};
-  Daemon daemon_r(with_recorder);
-  daemon_r.start();
+  Daemon daemon;
+};
+
+TEST_F(DaemonTest, EachOutputGetsTheBytesInWholePiecesTheFramesTheEpochsAndTheLineState) {
+  RecordedDaemon rig(parts);
+  Recorder& recorder = rig.recorder;
+  Daemon& daemon_r = rig.daemon;
 
   // Garbage, a damaged frame, a second split inside its 81, a frame cut by the line's loss.
   Bytes damaged = test::msg84(4);
@@ -450,11 +461,9 @@ TEST_F(DaemonTest, EachOutputGetsTheBytesInWholePiecesTheFramesTheEpochsAndTheLi
 }
 
 TEST_F(DaemonTest, ARequestDueWhileAnOutputHoldsPartOfAFrameWaitsForItsEndAtMostASecond) {
-  Recorder recorder;
-  DaemonParts with_recorder = parts;
-  with_recorder.outputs = {&recorder};
-  Daemon daemon_r(with_recorder);
-  daemon_r.start();
+  RecordedDaemon rig(parts);
+  Recorder& recorder = rig.recorder;
+  Daemon& daemon_r = rig.daemon;
   port.clear_sent();
 
   CommandFrame client = message_request(0x84, 0);

@@ -11,26 +11,15 @@
 # day's log is a raw log rawconv reads. systemd-analyze verifies the service unit, made to start
 # the built qxd.
 #
-# gpsd runs here on loopback only, in the foreground (-N), with its control socket, its port
-# (a free one) and its shared-memory export of its own, no D-Bus, and is stopped by its PID: it
-# neither needs nor disturbs a gpsd of the system, which may run meanwhile.
+# gpsd runs as tests/e2e/gpsd.sh starts it: it neither needs nor disturbs a gpsd of the system.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/gpsd.sh"
 e2e_init "$1"
 
 e2e_need qxd rxsim rawconv datadisp cdu
-
-have_clients() { command -v gpsd >/dev/null 2>&1 && command -v gpspipe >/dev/null 2>&1; }
-if ! have_clients && [ "$(id -u)" -eq 0 ] && [ -n "${QX_SOURCE_DIR:-}" ]; then
-  "$QX_SOURCE_DIR/scripts/deps" --test >"$E2E_WORK/deps.log" 2>&1 || true
-fi
-if ! have_clients; then
-  echo "SKIP: gpsd and gpspipe are not installed and cannot be installed here" \
-       "(as root: scripts/deps --test, or apt-get install gpsd gpsd-clients)" >&2
-  trap - EXIT
-  rm -rf "$E2E_WORK"
-  exit 77
-fi
+gpsd_need
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 lat=-34.6037
 lon=-58.3816
@@ -39,28 +28,6 @@ rx_link="$E2E_WORK/com1"
 gps_link="$E2E_WORK/gps0"
 raw_link="$E2E_WORK/raw"
 logs="$E2E_WORK/logs"
-shm_key=$(printf '0x5158%04x' $(($$ % 65536)))
-# gpsd makes its NTP segments (keys "NTP0".."NTP7", the same for every gpsd, left empty for a
-# pty) and its export segment, and leaves them behind. On every exit ours go: the export
-# segment, and the NTP segments that were not there before and that nothing holds.
-ntp_segments() { ipcs -m 2>/dev/null | awk '$1 ~ /^0x4e54503[0-7]$/ { print $1, $6 }'; }
-ntp_before=$(ntp_segments | cut -d' ' -f1)
-remove_segments() {
-  ipcrm -M "$shm_key" 2>/dev/null || true
-  local key attached
-  while read -r key attached; do
-    [ -n "$key" ] && [ "$attached" = 0 ] && ! grep -qx "$key" <<<"$ntp_before" &&
-      ipcrm -M "$key" 2>/dev/null
-  done <<<"$(ntp_segments)"
-  return 0
-}
-stop_gpsd() {
-  [ -n "${GPSD_PID:-}" ] || return 0
-  kill "$GPSD_PID" 2>/dev/null || true
-  wait "$GPSD_PID" 2>/dev/null || true
-}
-trap 'status=$?; stop_gpsd; remove_segments; (exit $status); e2e_cleanup' EXIT
-trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 # start_rxsim TIME: the receiver from TIME on, behind $rx_link. Its status (84) comes every
 # second like the fix, so that the fix kind follows the receiver's start-up within a second.
@@ -112,34 +79,7 @@ QXD_PID=$(cat "$E2E_WORK/qxd.pid")
 pts=$(readlink "$gps_link")
 [ "$(stat -c %G "$pts")" = dialout ] || e2e_fail "$pts belongs to group $(stat -c %G "$pts")"
 
-# gpsd on a free loopback port, with its own control socket and export segment, no D-Bus.
-start_gpsd() {
-  local try port
-  for try in 1 2 3 4 5; do
-    port=$((20000 + RANDOM % 40000))
-    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then continue; fi
-    env -u LISTEN_PID -u LISTEN_FDS GPSD_SHM_KEY="$shm_key" \
-      DBUS_SYSTEM_BUS_ADDRESS="unix:path=$E2E_WORK/no-dbus" \
-      gpsd -N -n -F "$E2E_WORK/gpsd.sock" -S "$port" "$gps_link" >>"$E2E_WORK/gpsd.log" 2>&1 &
-    GPSD_PID=$!
-    E2E_PIDS+=("$GPSD_PID")
-    for _ in $(seq 50); do
-      kill -0 "$GPSD_PID" 2>/dev/null || break
-      if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then GPSD_PORT=$port; return 0; fi
-      sleep 0.1
-    done
-    kill "$GPSD_PID" 2>/dev/null || true
-  done
-  e2e_fail "gpsd did not start: $(cat "$E2E_WORK/gpsd.log")"
-}
-start_gpsd
-
-# gpsd's reports into file $1 from now on, until PIPE_PID is ended.
-watch_gpsd() {
-  gpspipe -w "localhost:$GPSD_PORT" >"$1" 2>>"$E2E_WORK/gpspipe.err" &
-  PIPE_PID=$!
-  E2E_PIDS+=("$PIPE_PID")
-}
+gpsd_start "$gps_link"
 
 # A TPV line in file $1 with mode 3, a time beginning with $2 and rxsim's position.
 fix_line() {
@@ -159,8 +99,19 @@ sky_prns() {
     grep -o '"PRN":[0-9]*' | cut -d: -f2 | sort -n | tr '\n' ' '
 }
 
+# Waits up to 10 s until gpsd's reports in file $1 (from gpsd_watch) hold a fix at $lat $lon
+# whose time begins with $2, then ends that gpspipe; $3 says when it was due.
+wait_fix() {
+  local deadline=$((SECONDS + 10))
+  until [ -n "$(fix_line "$1" "$2")" ]; do
+    [ $SECONDS -le $deadline ] || e2e_fail "gpsd has no fix at $lat $lon $3: $(tail -n 3 "$1")"
+    sleep 0.2
+  done
+  kill "$PIPE_PID" 2>/dev/null || true
+}
+
 reports="$E2E_WORK/reports.json"
-watch_gpsd "$reports"
+gpsd_watch "$reports"
 deadline=$((SECONDS + 30))
 until [ -n "$(fix_line "$reports" 2026-03-01T12:0)" ] && [ -n "$(sky_prns "$reports")" ]; do
   [ $SECONDS -le $deadline ] || e2e_fail "no 3D fix at $lat $lon from gpsd: $(tail -n 5 "$reports")"
@@ -212,14 +163,9 @@ wait "$RXSIM_PID" 2>/dev/null || true
 wait_qxd "lost the receiver's line $rx_link"
 sleep 2
 again="$E2E_WORK/again.json"
-watch_gpsd "$again"
+gpsd_watch "$again"
 start_rxsim 2026-03-01T12:02:00Z
-deadline=$((SECONDS + 10))
-until [ -n "$(fix_line "$again" 2026-03-01T12:02)" ]; do
-  [ $SECONDS -le $deadline ] || e2e_fail "gpsd has no fix 10 s after rxsim came back: $(tail -n 3 "$again")"
-  sleep 0.2
-done
-kill "$PIPE_PID" 2>/dev/null || true
+wait_fix "$again" 2026-03-01T12:02 "10 s after rxsim came back"
 wait_qxd "the receiver's line $rx_link is back"
 [ "$(readlink "$gps_link")" = "$pts" ] || e2e_fail "qxd's NMEA pty changed"
 [ "$(qxd_says 'lost the receiver')" = 1 ] || e2e_fail "the loss was said more than once"
@@ -246,19 +192,14 @@ answer 0 'Enter latitude'
 answer "$new_lat" 'Enter longitude'
 answer "$new_lon" 'Enter altitude'
 moved="$E2E_WORK/moved.json"
-watch_gpsd "$moved"
+gpsd_watch "$moved"
 answer 520 'ENTER CHOICE: *$'
 wait_qxd 'raw pty: command 0x03 \(20 bytes\) sent to the receiver'
 for _ in $(seq 50); do grep -q 'rxsim: received 24 24 00 10 03 00 ' "$E2E_WORK/rxsim.err" && break; sleep 0.1; done
 grep -q 'rxsim: received 24 24 00 10 03 00 ' "$E2E_WORK/rxsim.err" ||
   e2e_fail "rxsim did not get the position: $(tail -n 3 "$E2E_WORK/rxsim.err")"
 lat=$new_lat lon=$new_lon
-deadline=$((SECONDS + 10))
-until [ -n "$(fix_line "$moved" 2026-03-01T12:0)" ]; do
-  [ $SECONDS -le $deadline ] || e2e_fail "gpsd has no fix at $lat $lon: $(tail -n 3 "$moved")"
-  sleep 0.2
-done
-kill "$PIPE_PID" 2>/dev/null || true
+wait_fix "$moved" 2026-03-01T12:0 "at the place cdu gave"
 e2e_wait_for cdu '^24 24 00 2e 81 '  # the receiver's frames on cdu's receive display
 e2e_tmux kill-session -t cdu
 
@@ -284,7 +225,7 @@ for place in '-34.60370 +-58.38160' '-33.45000 +-70.66000'; do
     e2e_fail "no fix at $place in the day log's table: $(cat "$E2E_WORK/day.OUT")"
 done
 
-stop_gpsd
+gpsd_stop
 
 # The service's unit, made to start the built program, as systemd reads it.
 if command -v systemd-analyze >/dev/null 2>&1; then
