@@ -21,7 +21,9 @@ gpsd_need() {
   fi
   GPSD_SHM_KEY=$(printf '0x5158%04x' $(($$ % 65536)))
   GPSD_NTP_BEFORE=$(gpsd_ntp_segments | cut -d' ' -f1)
-  trap 'status=$?; gpsd_stop; (exit $status); e2e_cleanup' EXIT
+  # Without errexit here: under it the "(exit $status)" that hands a failure's status on would
+  # end the trap before e2e_cleanup, leaving the programs and the tmux server running.
+  trap 'status=$?; set +e; trap - ERR; gpsd_stop; (exit $status); e2e_cleanup' EXIT
 }
 
 # gpsd makes its NTP segments (keys "NTP0".."NTP7", the same for every gpsd, left empty for a

@@ -20,6 +20,13 @@ e2e_init "$1"
 e2e_need qxd rxsim rawconv datadisp cdu
 gpsd_need
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
+# A failure keeps qxd's lines and datadisp's screen in the work directory.
+eval "$(declare -f e2e_fail | sed '1s/e2e_fail/e2e_fail_here/')"
+e2e_fail() {
+  e2e_capture qxd -J -S - >"$E2E_WORK/qxd.pane" 2>/dev/null || true
+  e2e_capture dd >"$E2E_WORK/dd.pane" 2>/dev/null || true
+  e2e_fail_here "$@"
+}
 
 lat=-34.6037
 lon=-58.3816
@@ -76,6 +83,7 @@ e2e_start qxd sh -c '"$0" --device "$1" --nmea "$2" --raw "$3" --log-dir "$4" \
 wait_qxd "NMEA on /dev/pts/[0-9]+ \\(link $gps_link\\)"
 wait_qxd "raw line on /dev/pts/[0-9]+ \\(link $raw_link\\)"
 QXD_PID=$(cat "$E2E_WORK/qxd.pid")
+E2E_PIDS+=("$QXD_PID")  # a background job does not hear its terminal hang up: ended at cleanup
 pts=$(readlink "$gps_link")
 [ "$(stat -c %G "$pts")" = dialout ] || e2e_fail "$pts belongs to group $(stat -c %G "$pts")"
 
@@ -127,6 +135,7 @@ grep -q '"driver":"NMEA0183"' "$reports" || e2e_fail "gpsd did not take the pty 
 e2e_start dd env QX770_COM1="$raw_link" TERM=xterm-256color LANG=C.UTF-8 \
   sh -c '"$0" 2>dd.stderr; echo "$?" >dd.status; sleep 60' "$E2E_BIN/datadisp"
 e2e_wait_for dd 'KESTRAND QX-770 DATA DISPLAY'
+E2E_PIDS+=("$(pgrep -P "$(e2e_tmux display-message -p -t dd '#{pane_pid}')" -x datadisp)")
 e2e_wait_for dd 'COM1 +1200 BAUD'
 e2e_wait_for dd '3436\.[0-9]{2} S +05822\.[0-9]{2} W' 20
 wait_qxd 'a program opened the raw pty'
@@ -182,6 +191,7 @@ new_lat=-33.45
 new_lon=-70.66
 e2e_start cdu env QX770_COM1="$raw_link" "$E2E_BIN/cdu"
 e2e_wait_for cdu 'ENTER CHOICE: *$'
+E2E_PIDS+=("$(e2e_tmux display-message -p -t cdu '#{pane_pid}')")
 answer() {
   e2e_keys cdu -l -- "$1"
   e2e_keys cdu Enter
