@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "commands.h"
 #include "frame.h"
 #include "inverse.h"
 #include "visibility.h"
@@ -16,20 +17,6 @@ namespace {
 constexpr double kFeet = 0.3048;
 constexpr std::int64_t kMaxMotionStep = 5;  // seconds; a time jump does not teleport the antenna
 constexpr double kUserRangeError = 5.0;     // metres per unit of DOP, for the error estimate
-
-
-std::size_t command_total(std::uint8_t type) {
-  switch (type) {
-    case 0x01: return 24;  // SetupCommand
-    case 0x02: return 10;  // MessageRequest
-    case 0x03: return 20;  // PositionInit
-    case 0x04: return 16;  // TimeInit
-    case 0x05: return 10;  // AltitudeCommand
-    case 0x06: return 8;   // RestartCommand
-    case 0x07: return 8;   // Port2BaudCommand
-    default: return 0;
-  }
-}
 
 std::int64_t floor_seconds(std::int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
 
@@ -239,7 +226,7 @@ void Receiver::restart(std::uint8_t memory, const Sink& sink) {
 }
 
 void Receiver::handle_command(std::span<const std::uint8_t> f, const Sink& sink) {
-  if (f.size() < 8 || f.size() != command_total(f[4])) return;
+  if (f.size() < 8 || f.size() != host_command_total(f[4])) return;
   switch (f[4]) {
     case 0x01: {  // SetupCommand: bytes 6..21 are a setup record; byte 5 0 = NVRAM as well
       if (f[5] > 1) return;
