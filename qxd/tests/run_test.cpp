@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "linked_pty.h"
 #include "receiver_frames.h"
 #include "scratch_dir.h"
 
-extern char** environ;
 
 namespace qx::qxd {
 namespace {
@@ -35,64 +35,26 @@ using namespace std::chrono_literals;
 
 using qx::test::ScratchDir;
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using qx::test::file_text;
 
 // qxd with `args`; stdout and stderr go to files in `dir` (stdout to `stdout_fd` if given).
 class Qxd {
  public:
   Qxd(const ScratchDir& dir, std::vector<std::string> args, int stdout_fd = -1)
-      : err_path_(dir / "stderr") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (stdout_fd >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    }
-    posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    // The simulated dates are of 2026: a week floor below them keeps them as they are.
-    args.insert(args.begin(), {QXD_BINARY, "--week-floor", "2026-01-01"});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, QXD_BINARY, &actions, nullptr, argv.data(), environ) != 0) {
-      throw std::runtime_error("cannot start qxd");
-    }
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Qxd() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  void signal(int signo) const { ::kill(pid_, signo); }
+      : process_(QXD_BINARY, with_week_floor(std::move(args)), dir / "stdout", dir / "stderr",
+                 stdout_fd) {}
+  void signal(int signo) const { process_.signal(signo); }
   // The wait status, or -1 when it did not end within `limit`.
-  int wait_exit(std::chrono::milliseconds limit = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return status;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    return -1;
-  }
-  std::string stderr_text() const { return file_text(err_path_); }
+  int wait_exit(std::chrono::milliseconds limit = 5s) { return process_.wait_exit(limit); }
+  std::string stderr_text() const { return process_.err(); }
 
  private:
-  std::string err_path_;
-  pid_t pid_ = -1;
+  // The simulated dates are of 2026: a week floor below them keeps them as they are.
+  static std::vector<std::string> with_week_floor(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--week-floor", "2026-01-01"});
+    return args;
+  }
+  qx::test::ChildProcess process_;
 };
 
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {

@@ -5,8 +5,6 @@
 // listens.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -26,10 +24,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "child_process.h"
 #include "http_client.h"
 #include "scratch_dir.h"
 
-extern char** environ;
 
 namespace qx::qxd {
 namespace {
@@ -42,46 +40,12 @@ using test::http_get;
 using test::status_of;
 using qx::test::ScratchDir;
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A program with its standard output and error in files; killed when the test lets it go.
-class Child {
+class Child : public qx::test::ChildProcess {
  public:
   Child(const std::string& program, std::vector<std::string> args, const std::string& out,
         const std::string& err)
-      : out_(out), err_(err) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-      throw std::runtime_error("cannot start " + program);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() { stop(SIGKILL); }
-  void stop(int signo = SIGTERM) {
-    if (pid_ <= 0) return;
-    ::kill(pid_, signo);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  std::string out() const { return file_text(out_); }
-  std::string err() const { return file_text(err_); }
-
- private:
-  std::string out_, err_;
-  pid_t pid_ = -1;
+      : ChildProcess(program, std::move(args), out, err) {}
 };
 
 bool wait_until(const std::function<bool()>& done) {
