@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,21 +50,10 @@ double seconds_since(Clock::time_point start) {
 }
 
 // A folder of its own, removed afterwards.
-class Folder {
+// A scratch folder of the bench's own, removed at its end.
+class Folder : public qx::test::ScratchDir {
  public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "datadisp-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  Folder() : ScratchDir("datadisp-bench") {}
 };
 
 void write_bytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {

@@ -4,6 +4,7 @@ if(TARGET qxd AND TARGET rxsim)
   qx_add_bench(qxd_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/qxd_bench.cpp
                LIBS platform protocol)
   target_include_directories(qxd_bench PRIVATE ${CMAKE_SOURCE_DIR}/qxd/tests)
+  target_include_directories(qxd_bench PRIVATE ${CMAKE_SOURCE_DIR}/platform/tests)
   target_compile_definitions(qxd_bench PRIVATE
     QX_QXD_BINARY="$<TARGET_FILE:qxd>" QX_RXSIM_BINARY="$<TARGET_FILE:rxsim>")
   add_dependencies(qxd_bench qxd rxsim)

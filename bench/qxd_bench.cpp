@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "child_run.h"
+#include "scratch_dir.h"
 #include "linked_pty.h"
 #include "receiver_frames.h"
 
@@ -48,21 +49,10 @@ using qx::qxd::test::Bytes;
 constexpr double kCpuWindowS = 20.0;
 constexpr int kLatencyEpochs = 50;
 
-class Folder {
+// A scratch folder of the bench's own, removed at its end.
+class Folder : public qx::test::ScratchDir {
  public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "qxd-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
+  Folder() : ScratchDir("qxd-bench") {}
 };
 
 using Child = qx::bench::Spawned;

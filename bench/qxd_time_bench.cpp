@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "child_run.h"
+#include "scratch_dir.h"
 #include "datagram_socket.h"
 
 namespace {
@@ -34,21 +35,10 @@ using namespace std::chrono_literals;
 
 constexpr double kLatencyS = 0.25;
 
-class Folder {
+// A scratch folder of the bench's own, removed at its end.
+class Folder : public qx::test::ScratchDir {
  public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "qxt-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
+  Folder() : ScratchDir("qxt") {}
 };
 
 std::string text_of(const std::string& path) {
