@@ -250,7 +250,8 @@ std::string runs_of(const std::vector<std::int32_t>& times) {
     if (step.closes) group += step.gap ? "G" : "C";
     if (step.opens) group += "O";
     if (step.point) group += "P";
-    text += (text.empty() ? "" : " ") + (group.empty() ? "-" : group);
+    if (!text.empty()) text += ' ';
+    text += group.empty() ? "-" : group;
   }
   return text;
 }

@@ -148,9 +148,11 @@ TEST_F(WebServerTest, OnlyTheFixedPathsAndMethodsAreAnswered) {
 }
 
 TEST_F(WebServerTest, RequestLinesAndHeadersAreBounded) {
-  const std::string long_path = "/" + std::string(WebServer::kRequestLimit + 100, 'a');
+  std::string long_path(WebServer::kRequestLimit + 101, 'a');
+  long_path[0] = '/';
   EXPECT_EQ(status_of(http_get(port_, long_path)), 414);
-  const std::string big_header = "X-Filler: " + std::string(WebServer::kRequestLimit + 100, 'b') + "\r\n";
+  std::string big_header = "X-Filler: ";
+  big_header.append(WebServer::kRequestLimit + 100, 'b').append("\r\n");
   EXPECT_EQ(status_of(http_get(port_, "/state", "GET", big_header)), 431);
   std::string many;
   for (int i = 0; i < 400; ++i) many += "X-H" + std::to_string(i) + ": " + std::string(20, 'c') + "\r\n";
