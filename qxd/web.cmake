@@ -56,7 +56,7 @@ if(QX_TESTS)
   find_program(QX_NODE node)
   if(QX_NODE)
     add_test(NAME qxd_web_browser
-             COMMAND ${QX_NODE} --test --test-reporter=spec
+             COMMAND ${QX_NODE} --test --test-reporter=tap
                      ${CMAKE_CURRENT_LIST_DIR}/tests/browser/web_view.test.mjs)
     set_tests_properties(qxd_web_browser PROPERTIES LABELS e2e TIMEOUT 240
       ENVIRONMENT "QXD=$<TARGET_FILE:qxd>;RXSIM=$<TARGET_FILE:rxsim>;QX_NODE_MODULES=${CMAKE_BINARY_DIR}/node-test/node_modules;QX_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output/qxd-web")
