@@ -181,15 +181,6 @@ void cpu_figure() {
               wall, cpu, 100.0 * cpu / wall, nmea_bytes, raw_bytes, logged, samples, status);
 }
 
-void send(int fd, const Bytes& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) done += static_cast<std::size_t>(n);
-    else std::this_thread::sleep_for(1ms);
-  }
-}
-
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -207,7 +198,7 @@ void latency_figure() {
   // Until qxd has the line open: seconds of frames until sentences come.
   int second = 0;
   while (second < 100) {
-    send(receiver.master_fd(), qx::qxd::test::second_of(second++));
+    qx::qxd::test::send_whole(receiver.master_fd(), qx::qxd::test::second_of(second++));
     if (host.read_until("$GPZDA", 200ms)) break;
   }
   host.read_for(300ms);
@@ -219,7 +210,7 @@ void latency_figure() {
     Bytes head = qx::qxd::test::msg81(second);
     const Bytes time = qx::qxd::test::msg82(second);
     head.insert(head.end(), time.begin(), time.end());
-    send(receiver.master_fd(), head);
+    qx::qxd::test::send_whole(receiver.master_fd(), head);
     std::this_thread::sleep_for(20ms);  // the 81 and 82 are in before the 83 goes
     // The two clients wait on a thread each, from before the 83 goes.
     Clock::time_point raw_at{};
@@ -228,14 +219,14 @@ void latency_figure() {
       raw_seen = raw.read_until(tracking_text, 1s);
       raw_at = Clock::now();
     });
-    send(receiver.master_fd(), tracking);
+    qx::qxd::test::send_whole(receiver.master_fd(), tracking);
     const auto sent = Clock::now();
     const bool seen = host.read_until("$GPGGA", 1s) && host.read_until("\r\n", 1s);
     const auto got = Clock::now();
     raw_reader.join();
     if (seen) to_nmea.push_back(std::chrono::duration<double, std::milli>(got - sent).count());
     if (raw_seen) to_raw.push_back(std::chrono::duration<double, std::milli>(raw_at - sent).count());
-    send(receiver.master_fd(), qx::qxd::test::msg84(4));
+    qx::qxd::test::send_whole(receiver.master_fd(), qx::qxd::test::msg84(4));
     std::thread drain([&] { raw.read_for(80ms); });
     host.read_for(80ms);
     drain.join();

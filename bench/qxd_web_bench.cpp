@@ -104,15 +104,6 @@ void cpu_figure() {
               wall, kClients, cpu, 100.0 * cpu / wall, events, status);
 }
 
-void send(int fd, const Bytes& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) done += static_cast<std::size_t>(n);
-    else std::this_thread::sleep_for(1ms);
-  }
-}
-
 void latency_and_weight_figures() {
   qx::test::ScratchDir dir("qxd-web-bench");
   qx::LinkedPty receiver(dir / "com1");
@@ -123,7 +114,7 @@ void latency_and_weight_figures() {
   // Until qxd has the line open: seconds of frames until an epoch comes.
   int second = 0;
   while (second < 100) {
-    send(receiver.master_fd(), qx::qxd::test::second_of(second++));
+    qx::qxd::test::send_whole(receiver.master_fd(), qx::qxd::test::second_of(second++));
     HttpClient probe(port);
     probe.send("GET /state HTTP/1.0\r\n\r\n");
     probe.read_to_end();
@@ -137,15 +128,15 @@ void latency_and_weight_figures() {
     Bytes head = qx::qxd::test::msg81(second);
     const Bytes time = qx::qxd::test::msg82(second);
     head.insert(head.end(), time.begin(), time.end());
-    send(receiver.master_fd(), head);
+    qx::qxd::test::send_whole(receiver.master_fd(), head);
     std::this_thread::sleep_for(20ms);  // the 81 and 82 are in before the 83 goes
     client->forget();
-    send(receiver.master_fd(), qx::qxd::test::msg83());
+    qx::qxd::test::send_whole(receiver.master_fd(), qx::qxd::test::msg83());
     const auto sent = Clock::now();
     const bool seen = client->read_until("event: epoch\n") && client->read_until("}\n\n");
     const auto got = Clock::now();
     if (seen) latencies.push_back(std::chrono::duration<double, std::milli>(got - sent).count());
-    send(receiver.master_fd(), qx::qxd::test::msg84(4));
+    qx::qxd::test::send_whole(receiver.master_fd(), qx::qxd::test::msg84(4));
     std::this_thread::sleep_for(80ms);
   }
   std::size_t weight = 0;

@@ -4,10 +4,14 @@
 // time of day of the caller's choosing; two channels tracking.
 #pragma once
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame.h"
@@ -30,6 +34,16 @@ inline Bytes frame_of(std::uint8_t type, std::size_t total) {
 inline void put_be(Bytes& f, std::size_t at, std::int64_t value, int width) {
   for (int i = width - 1; i >= 0; --i) {
     f[at++] = static_cast<std::uint8_t>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF);
+  }
+}
+
+// Writes `bytes` whole to `fd` (a pty master: the receiver talking), waiting while it is full.
+inline void send_whole(int fd, const Bytes& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) done += static_cast<std::size_t>(n);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

@@ -66,16 +66,6 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
   return true;
 }
 
-// Sends `bytes` to the host of a pty master (the receiver talking), whole.
-void send(const LinkedPty& receiver, const test::Bytes& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(receiver.master_fd(), bytes.data() + done, bytes.size() - done);
-    if (n > 0) done += static_cast<std::size_t>(n);
-    else std::this_thread::sleep_for(5ms);
-  }
-}
-
 // A host on the NMEA link: reads until `wanted` has come (or a few seconds passed).
 class Host {
  public:
@@ -106,7 +96,7 @@ class Host {
 // seen `wanted` (qxd may not have opened the line yet when the first ones go).
 void talk_until(const LinkedPty& receiver, Host& host, const std::string& wanted, int first_second) {
   for (int s = first_second; s < first_second + 50; ++s) {
-    send(receiver, test::second_of(s));
+    test::send_whole(receiver.master_fd(), test::second_of(s));
     if (host.read_until(wanted, 200ms).find(wanted) != std::string::npos) return;
   }
 }
@@ -203,7 +193,7 @@ TEST(QxdRun, EndingsWithStatus1SayWhyAndLeaveNoLink) {
     ASSERT_TRUE(wait_until([&] { return fs::is_symlink(dir / "gps0"); }));
     int status = -1;
     for (int s = 0; s < 50 && status == -1; ++s) {
-      send(receiver, test::second_of(s));
+      test::send_whole(receiver.master_fd(), test::second_of(s));
       status = qxd.wait_exit(200ms);
     }
     ASSERT_TRUE(WIFEXITED(status)) << status;
